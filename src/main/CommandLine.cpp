@@ -1,0 +1,55 @@
+#include "main/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Quenby {
+
+namespace {
+constexpr const char* kVersion = "quenby 0.1.0";
+}
+
+CommandLine CommandLine::Parse(int argc, char** argv) {
+    CommandLine options;
+    CLI::App app{"Quenby: a catalog player for 360-degree and flat films.", "quenby"};
+    app.set_version_flag("--version", kVersion);
+    app.add_flag("--headless", options.headless, "Run without a window on a virtual clock, as fast as the CPU allows");
+    app.add_option("--fps", options.fps, "Frames per simulated second in headless runs (default 60)")
+        ->option_text("N")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--quit-after", options.quitAfter, "Stop after SECONDS (simulated seconds in headless runs)")
+        ->option_text("SECONDS")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--data-dir", options.dataDir,
+                   "Keep the persistent data, the stored settings and the cache under DIR (default: XDG folders)")
+        ->option_text("DIR");
+    std::string device = "phone";
+    app.add_option("--device", device, "Device profile of headless runs: phone (default), tablet or desktop")
+        ->option_text("KIND")
+        ->check(CLI::IsMember({"phone", "tablet", "desktop"}));
+    app.add_option("--log-file", options.logFile, "Also append every log line to FILE")->option_text("FILE");
+    app.add_option("--script", options.script, "Play the timed input commands of FILE")
+        ->option_text("FILE")
+        ->check(CLI::ExistingFile);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        std::exit(0);
+    } catch (const CLI::CallForVersion&) {
+        std::puts(kVersion);
+        std::exit(0);
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        for (char& c : message)
+            if (c == '\n') c = ' ';
+        std::fprintf(stderr, "quenby: %s (see quenby --help)\n", message.c_str());
+        std::exit(2);
+    }
+    options.device = *Platform::DeviceKindFromString(device);
+    return options;
+}
+
+}  // namespace Quenby

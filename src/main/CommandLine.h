@@ -1,0 +1,25 @@
+#pragma once
+// The options of the `quenby` command.
+
+#include <optional>
+#include <string>
+
+#include "platform/DeviceProfile.h"
+
+namespace Quenby {
+
+struct CommandLine {
+    bool headless = false;
+    int fps = 60;
+    std::optional<double> quitAfter;
+    std::string dataDir;
+    Platform::DeviceKind device = Platform::DeviceKind::Phone;
+    std::string logFile;
+    std::string script;
+
+    // Parses argv. Help and version are printed here and end the program with 0; a bad option
+    // or value prints one line "quenby: ..." to standard error and ends it with 2.
+    static CommandLine Parse(int argc, char** argv);
+};
+
+}  // namespace Quenby
