@@ -1,0 +1,213 @@
+#include "core/ApiHandlers.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "core/ApiError.h"
+#include "core/Catalog.h"
+#include "core/ServerLog.h"
+#include "core/Store.h"
+
+namespace QuenbyServer {
+
+namespace {
+
+using Json = nlohmann::json;
+using Reply = nlohmann::ordered_json;
+
+constexpr int kBadRequest = 400;
+constexpr int kNotFound = 404;
+constexpr int kUnsupportedMediaType = 415;
+
+Json RequestObject(const ApiRequest& request)
+{
+    if (!request.isForm) {
+        throw ApiError(kUnsupportedMediaType,
+                       "the body must be a URL-encoded form (application/x-www-form-urlencoded) with the field JSON");
+    }
+    const auto [first, last] = request.fields.equal_range("JSON");
+    if (first == last) {
+        throw ApiError(kBadRequest, "the form has no field JSON");
+    }
+    if (std::next(first) != last) {
+        throw ApiError(kBadRequest, "the form has the field JSON more than once");
+    }
+    Json object = Json::parse(first->second, nullptr, false);
+    if (object.is_discarded()) {
+        throw ApiError(kBadRequest, "the field JSON does not hold valid JSON");
+    }
+    if (!object.is_object()) {
+        throw ApiError(kBadRequest, "the field JSON must hold a JSON object");
+    }
+    return object;
+}
+
+const Json& Member(const Json& object, const char* key, const char* path)
+{
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        throw ApiError(kBadRequest, std::string("the request lacks ") + path);
+    }
+    return *found;
+}
+
+const Json& ObjectMember(const Json& object, const char* key, const char* path)
+{
+    const Json& value = Member(object, key, path);
+    if (!value.is_object()) {
+        throw ApiError(kBadRequest, std::string(path) + " must be a JSON object");
+    }
+    return value;
+}
+
+int IntegerMember(const Json& object, const char* key, const char* path)
+{
+    const Json& value = Member(object, key, path);
+    bool fits = false;
+    if (value.is_number_unsigned()) {
+        fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        fits = number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+    }
+    if (!fits) {
+        throw ApiError(kBadRequest, std::string(path) + " must be a 32-bit whole number");
+    }
+    return value.get<int>();
+}
+
+std::string TextMember(const Json& object, const char* key, const char* path)
+{
+    const Json& value = Member(object, key, path);
+    if (!value.is_string()) {
+        throw ApiError(kBadRequest, std::string(path) + " must be a text");
+    }
+    return value.get<std::string>();
+}
+
+void RequireRequestType(const Json& object, const std::string& expected, const char* address)
+{
+    const std::string type = TextMember(object, "request_type", "request_type");
+    if (type != expected) {
+        throw ApiError(kBadRequest, "unknown request_type \"" + type + "\" for " + address + " (expected \"" +
+                                        expected + "\")");
+    }
+}
+
+std::vector<std::string> SplitTags(const std::string& text)
+{
+    std::vector<std::string> tags;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(", ", start), text.size());
+        if (end > start) {
+            tags.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return tags;
+}
+
+ApiReply Ok(Reply data)
+{
+    return {200, Reply{{"status", "OK"}, {"data", std::move(data)}}.dump()};
+}
+
+} // namespace
+
+ApiHandlers::ApiHandlers(Store& store, const Catalog& catalog, std::string publicUrl)
+    : m_store(store), m_catalog(catalog), m_publicUrl(std::move(publicUrl))
+{
+}
+
+ApiReply ApiHandlers::Error(int status, const std::string& message)
+{
+    return {status, Reply{{"status", "ERROR"}, {"message", message}}.dump()};
+}
+
+template <class Work>
+ApiReply ApiHandlers::Answer(const char* operation, Work&& work) const
+{
+    try {
+        return Ok(work());
+    } catch (const ApiError& refused) {
+        return Error(refused.Status(), refused.what());
+    } catch (const std::exception& failure) {
+        ServerLog::Write(std::string(operation) + " failed: " + failure.what());
+        return Error(500, std::string(operation) + " failed on the server; its log tells why");
+    }
+}
+
+int ApiHandlers::RegisteredDevice(std::string_view deviceId) const
+{
+    int id = 0;
+    const auto [end, error] = std::from_chars(deviceId.data(), deviceId.data() + deviceId.size(), id);
+    if (error != std::errc() || end != deviceId.data() + deviceId.size() || !m_store.HasDevice(id)) {
+        throw ApiError(kNotFound, "device " + std::string(deviceId) + " is not registered (register it with POST /api)");
+    }
+    return id;
+}
+
+ApiReply ApiHandlers::RegisterDevice(const ApiRequest& request) const
+{
+    return Answer("device registration", [&] {
+        const Json object = RequestObject(request);
+        RequireRequestType(object, "device_registration", "/api");
+        const Json& data = ObjectMember(object, "data", "data");
+        const std::string imei = TextMember(data, "imei", "data.imei");
+        if (imei.empty()) {
+            throw ApiError(kBadRequest, "data.imei must not be empty");
+        }
+        const std::string name = TextMember(data, "name", "data.name");
+        return Reply{{"device_id", m_store.RegisterDevice(imei, name)}};
+    });
+}
+
+ApiReply ApiHandlers::ListContents(const ApiRequest& request) const
+{
+    return Answer("contents list", [&] {
+        const Json object = RequestObject(request);
+        RequireRequestType(object, "list", "/contents/api");
+        const Json& data = ObjectMember(object, "data", "data");
+        const int ownerId = IntegerMember(data, "owner_id", "data.owner_id");
+        const std::string tags = data.contains("tags") ? TextMember(data, "tags", "data.tags") : std::string();
+        return Reply{{"contents", m_catalog.Records(ownerId, SplitTags(tags), m_publicUrl, m_store.Summaries())}};
+    });
+}
+
+ApiReply ApiHandlers::DeviceRatings(std::string_view deviceId) const
+{
+    return Answer("ratings of a device", [&] {
+        Reply ratings = Reply::array();
+        for (const StoredVote& vote : m_store.DeviceVotes(RegisteredDevice(deviceId))) {
+            ratings.push_back({{"content_id", vote.contentId}, {"rating", RatingSummary::RatingOfStars(vote.stars)}});
+        }
+        return ratings;
+    });
+}
+
+ApiReply ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request) const
+{
+    return Answer("vote", [&] {
+        const int device = RegisteredDevice(deviceId);
+        const Json object = RequestObject(request);
+        const int contentId = IntegerMember(object, "content_id", "content_id");
+        const Json& rating = Member(object, "rating", "rating");
+        const std::optional<int> stars = rating.is_number() ? RatingSummary::StarsOfRating(rating.get<double>())
+                                                            : std::nullopt;
+        if (!stars) {
+            throw ApiError(kBadRequest, "rating must be one of 0.2, 0.4, 0.6, 0.8, 1 (one to five stars) or -1 "
+                                        "(withdraw the vote), not " + rating.dump().substr(0, 64));
+        }
+        if (!m_catalog.HasContent(contentId)) {
+            throw ApiError(kNotFound, "content " + std::to_string(contentId) + " is not in the catalog");
+        }
+        const RatingSummary summary = m_store.CastVote(device, contentId, *stars);
+        return Reply{{"content_id", contentId}, {"ratings", summary.ToJson()}};
+    });
+}
+
+} // namespace QuenbyServer

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/ApiReply.h"
+#include "core/ApiRequest.h"
+
+namespace QuenbyServer {
+
+class Catalog;
+class Store;
+
+// The content-server API, independent of the HTTP library. Every POST carries a URL-encoded form
+// whose one field "JSON" holds the request object. Answers are {"status": "OK", "data": …} with
+// 200, or {"status": "ERROR", "message": …} with a 4xx status for a request the server refuses
+// (the store is then left as it was) and 500 when the server itself failed. Safe to call from
+// many threads at once.
+class ApiHandlers {
+public:
+    // `publicUrl` is the base of media addresses in catalog records, without a trailing "/".
+    ApiHandlers(Store& store, const Catalog& catalog, std::string publicUrl);
+
+    // POST /api, request_type "device_registration": data {"imei", "name"} → data {"device_id"}.
+    ApiReply RegisterDevice(const ApiRequest& request) const;
+
+    // POST /contents/api, request_type "list": data {"owner_id", "tags"} → data {"contents": records}.
+    // "tags" holds tags separated by commas or spaces; when not empty, only contents carrying all
+    // of them are listed. "no_pagination" and "no_cache" are accepted and change nothing: the list
+    // is never split into pages and always live.
+    ApiReply ListContents(const ApiRequest& request) const;
+
+    // GET /ws/device/{id}/ratings → data [{"content_id", "rating"}, …] in content order.
+    ApiReply DeviceRatings(std::string_view deviceId) const;
+
+    // POST /ws/device/{id}/rate, {"content_id", "rating"} → data {"content_id", "ratings": summary}.
+    // A rating of -1 withdraws the device's vote.
+    ApiReply Rate(std::string_view deviceId, const ApiRequest& request) const;
+
+    static ApiReply Error(int status, const std::string& message);
+
+private:
+    template <class Work>
+    ApiReply Answer(const char* operation, Work&& work) const;
+
+    int RegisteredDevice(std::string_view deviceId) const;
+
+    Store& m_store;
+    const Catalog& m_catalog;
+    std::string m_publicUrl;
+};
+
+} // namespace QuenbyServer

@@ -1,0 +1,236 @@
+#include "core/Catalog.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "core/MediaLibrary.h"
+
+namespace QuenbyServer {
+
+namespace {
+
+using Json = nlohmann::json;
+
+enum class View { Flat, Mono360, Stereo360 };
+
+const std::set<std::string> kContentKeys{"id", "name", "type", "view", "media", "thumbnail", "tags", "info", "owner_id"};
+
+// Reads the members of one content of catalog.json and names the culprit when one is wrong.
+class ContentReader {
+public:
+    ContentReader(const std::filesystem::path& file, const Json& content, std::size_t index)
+        : m_file(file), m_content(content), m_where("content #" + std::to_string(index + 1))
+    {
+        if (!m_content.is_object()) {
+            Fail("is not a JSON object");
+        }
+        for (const auto& [key, value] : m_content.items()) {
+            if (!kContentKeys.contains(key)) {
+                Fail("has the unknown member \"" + key + "\"");
+            }
+        }
+    }
+
+    [[noreturn]] void Fail(const std::string& problem) const
+    {
+        throw std::runtime_error(m_file.string() + ": " + m_where + " " + problem);
+    }
+
+    void Identify(int id) { m_where += " (id " + std::to_string(id) + ")"; }
+
+    int Id(const char* key, const std::optional<int>& fallback) const
+    {
+        if (!m_content.contains(key) && fallback) {
+            return *fallback;
+        }
+        const Json* value = Member(key);
+        if (!value->is_number_integer() || value->get<long long>() < 1 ||
+            value->get<long long>() > std::numeric_limits<int>::max()) {
+            Fail(std::string("\"") + key + "\" must be a whole number from 1 to 2147483647");
+        }
+        return value->get<int>();
+    }
+
+    std::string Text(const char* key, const std::optional<std::string>& fallback) const
+    {
+        if (!m_content.contains(key) && fallback) {
+            return *fallback;
+        }
+        const Json* value = Member(key);
+        if (!value->is_string()) {
+            Fail(std::string("\"") + key + "\" must be a text");
+        }
+        return value->get<std::string>();
+    }
+
+    View ViewType() const
+    {
+        const std::string view = Text("view", "flat");
+        if (view == "flat") {
+            return View::Flat;
+        }
+        if (view == "mono360") {
+            return View::Mono360;
+        }
+        if (view == "stereo360") {
+            return View::Stereo360;
+        }
+        Fail("\"view\" must be \"flat\", \"mono360\" or \"stereo360\", not \"" + view + "\"");
+    }
+
+    std::vector<std::string> Tags() const
+    {
+        const Json* value = Member("tags");
+        if (!value->is_array() || !std::all_of(value->begin(), value->end(), [](const Json& tag) {
+                return tag.is_string() && !tag.get<std::string>().empty() &&
+                       tag.get<std::string>().find_first_of(" ,") == std::string::npos;
+            })) {
+            Fail("\"tags\" must be an array of texts without spaces or commas");
+        }
+        return value->get<std::vector<std::string>>();
+    }
+
+    // A file below the media folder: its path as written, and its size.
+    std::pair<std::string, std::uintmax_t> MediaFile(const char* key, const MediaLibrary& media) const
+    {
+        const std::string relative = Text(key, std::nullopt);
+        const auto found = media.Find(relative);
+        if (!found) {
+            Fail(std::string("\"") + key + "\": no file " + relative + " in " + media.Root().string());
+        }
+        return {relative, std::filesystem::file_size(*found)};
+    }
+
+private:
+    const Json* Member(const char* key) const
+    {
+        if (!m_content.contains(key)) {
+            Fail(std::string("lacks \"") + key + "\"");
+        }
+        return &m_content.at(key);
+    }
+
+    const std::filesystem::path& m_file;
+    const Json& m_content;
+    std::string m_where;
+};
+
+} // namespace
+
+struct Catalog::Entry {
+    int id = 0;
+    int ownerId = 0;
+    std::string name;
+    std::string type;
+    View view = View::Flat;
+    std::string media;
+    std::uintmax_t mediaSize = 0;
+    std::string thumbnail;
+    std::uintmax_t thumbnailSize = 0;
+    std::vector<std::string> tags;
+    std::string info;
+};
+
+Catalog::Catalog() = default;
+Catalog::Catalog(Catalog&&) noexcept = default;
+Catalog& Catalog::operator=(Catalog&&) noexcept = default;
+Catalog::~Catalog() = default;
+
+Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibrary& media)
+{
+    std::ifstream stream(catalogFile);
+    if (!stream) {
+        throw std::runtime_error("cannot read the catalog " + catalogFile.string());
+    }
+    Json document;
+    try {
+        document = Json::parse(stream);
+    } catch (const Json::parse_error& error) {
+        throw std::runtime_error(catalogFile.string() + " is not valid JSON: " + error.what());
+    }
+    if (!document.is_object() || !document.contains("contents") || !document["contents"].is_array()) {
+        throw std::runtime_error(catalogFile.string() + " must be a JSON object with the array \"contents\"");
+    }
+    int defaultOwner = kDefaultOwnerId;
+    if (document.contains("owner_id")) {
+        if (!document["owner_id"].is_number_integer() || document["owner_id"].get<long long>() < 1 ||
+            document["owner_id"].get<long long>() > std::numeric_limits<int>::max()) {
+            throw std::runtime_error(catalogFile.string() + ": \"owner_id\" must be a whole number from 1 to 2147483647");
+        }
+        defaultOwner = document["owner_id"].get<int>();
+    }
+
+    Catalog catalog;
+    std::set<int> ids;
+    const Json& contents = document["contents"];
+    for (std::size_t index = 0; index < contents.size(); ++index) {
+        ContentReader reader(catalogFile, contents[index], index);
+        Entry entry;
+        entry.id = reader.Id("id", std::nullopt);
+        reader.Identify(entry.id);
+        if (!ids.insert(entry.id).second) {
+            reader.Fail("repeats an id used before");
+        }
+        entry.ownerId = reader.Id("owner_id", defaultOwner);
+        entry.name = reader.Text("name", std::nullopt);
+        if (entry.name.empty()) {
+            reader.Fail("has an empty \"name\"");
+        }
+        entry.type = reader.Text("type", "VIDEO");
+        entry.view = reader.ViewType();
+        std::tie(entry.media, entry.mediaSize) = reader.MediaFile("media", media);
+        std::tie(entry.thumbnail, entry.thumbnailSize) = reader.MediaFile("thumbnail", media);
+        entry.tags = reader.Tags();
+        entry.info = reader.Text("info", "");
+        catalog.m_entries.push_back(std::move(entry));
+    }
+    return catalog;
+}
+
+std::size_t Catalog::Size() const
+{
+    return m_entries.size();
+}
+
+bool Catalog::HasContent(int contentId) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [contentId](const Entry& entry) { return entry.id == contentId; });
+}
+
+nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::string>& tags, const std::string& publicUrl,
+                                        const std::map<int, RatingSummary>& summaries) const
+{
+    const std::string mediaUrl = publicUrl + "/media/";
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    for (const Entry& entry : m_entries) {
+        const bool tagged = std::all_of(tags.begin(), tags.end(), [&entry](const std::string& tag) {
+            return std::find(entry.tags.begin(), entry.tags.end(), tag) != entry.tags.end();
+        });
+        if (entry.ownerId != ownerId || !tagged) {
+            continue;
+        }
+        const auto summary = summaries.find(entry.id);
+        records.push_back({
+            {"id", entry.id},
+            {"name", entry.name},
+            {"type", entry.type},
+            {"is360", entry.view != View::Flat},
+            {"stereo", entry.view == View::Stereo360 ? "TOP_BOTTOM" : "NONE"},
+            {"data", {{"full_url", mediaUrl + MediaLibrary::AddressPath(entry.media)}, {"filesize", entry.mediaSize}}},
+            {"thumbnail",
+             {{"sizes", {{"medium", mediaUrl + MediaLibrary::AddressPath(entry.thumbnail)}}},
+              {"filesize", entry.thumbnailSize}}},
+            {"tags", entry.tags},
+            {"info", entry.info},
+            {"ratings", summary != summaries.end() ? summary->second.ToJson() : RatingSummary().ToJson()},
+        });
+    }
+    return records;
+}
+
+} // namespace QuenbyServer

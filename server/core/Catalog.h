@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/RatingSummary.h"
+
+namespace QuenbyServer {
+
+class MediaLibrary;
+
+// The contents the server offers, read once from the content folder's catalog.json (layout in
+// server/README.md), and served as content-platform records: addresses under the public URL's
+// /media/, sizes of the files, and the live rating summaries.
+class Catalog {
+public:
+    static constexpr int kDefaultOwnerId = 152;
+
+    // Reads and checks the file; every media and thumbnail path must name a file of `media`.
+    // Throws with the file, the content and the field at fault.
+    static Catalog Load(const std::filesystem::path& catalogFile, const MediaLibrary& media);
+
+    Catalog(Catalog&&) noexcept;
+    Catalog& operator=(Catalog&&) noexcept;
+    ~Catalog();
+
+    std::size_t Size() const;
+    bool HasContent(int contentId) const;
+
+    // The records of one owner's contents that carry every tag of `tags` (all of them when it is
+    // empty), in catalog order. Contents without votes get an empty summary.
+    nlohmann::ordered_json Records(int ownerId, const std::vector<std::string>& tags, const std::string& publicUrl,
+                                   const std::map<int, RatingSummary>& summaries) const;
+
+private:
+    struct Entry;
+
+    Catalog();
+
+    std::vector<Entry> m_entries;
+};
+
+} // namespace QuenbyServer

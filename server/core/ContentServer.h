@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace QuenbyServer {
+
+class Catalog;
+class MediaLibrary;
+class Store;
+struct ServerOptions;
+
+// The HTTPS front of the server (cpp-httplib with OpenSSL, TLS 1.2 or newer):
+//   GET  /                         a small page, for reachability checks
+//   POST /api                      device registration
+//   POST /contents/api             the catalog of one owner
+//   GET  /ws/device/{id}/ratings   the votes of one device
+//   POST /ws/device/{id}/rate      one vote
+//   GET  /media/PATH               the files of the media folder, with byte ranges
+// Requests are served on a pool of worker threads; every request is logged (method, path, status),
+// no request body is. Unknown addresses and refused requests answer {"status":"ERROR","message":…}.
+class ContentServer {
+public:
+    // Loads the certificate and key; throws, naming the file, when they cannot be used.
+    ContentServer(const ServerOptions& options, Store& store, const Catalog& catalog, const MediaLibrary& media);
+    ~ContentServer();
+
+    // Binds the listening socket and returns the port bound; from here on connections queue until
+    // Run() accepts them. Throws when the address cannot be bound.
+    int Bind();
+
+    // The base of media addresses; valid after Bind().
+    const std::string& PublicUrl() const;
+
+    // Serves until Stop(). Throws when serving fails.
+    void Run();
+
+    // Makes Run() return (or not start); callable from any thread.
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace QuenbyServer

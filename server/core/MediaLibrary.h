@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace QuenbyServer {
+
+// The files served under /media/: everything below the content folder's media/ folder, and
+// nothing outside it — no "..", no absolute paths, no symbolic link that leads out.
+class MediaLibrary {
+public:
+    // Throws when the folder does not exist.
+    explicit MediaLibrary(const std::filesystem::path& root);
+
+    const std::filesystem::path& Root() const { return m_root; }
+
+    // True when `relative` is a plain path below the root: segments separated by "/", none empty,
+    // "." or "..", no backslash and no NUL.
+    static bool IsPlainPath(std::string_view relative);
+
+    // The regular file at `relative` below the root, or none when the path is not plain, names
+    // nothing, or resolves (through links) to somewhere outside the root.
+    std::optional<std::filesystem::path> Find(std::string_view relative) const;
+
+    // The relative path as it appears in an address: each segment percent-encoded, keeping
+    // letters, digits and -._~!'()* as they are, so a name such as film(1).mp4 stays readable.
+    static std::string AddressPath(std::string_view relative);
+
+    static std::string ContentType(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path m_root;
+};
+
+} // namespace QuenbyServer

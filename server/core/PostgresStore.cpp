@@ -1,0 +1,158 @@
+#include "core/PostgresStore.h"
+
+#include <pqxx/pqxx>
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "core/StoreFactory.h"
+
+namespace QuenbyServer {
+
+namespace {
+
+// Held while the schema is created, so that servers starting together do not race on it.
+constexpr long long kSchemaLockKey = 0x51756e6279;
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS devices ("
+    " device_id SERIAL PRIMARY KEY,"
+    " imei TEXT NOT NULL UNIQUE,"
+    " name TEXT NOT NULL,"
+    " registered_at TIMESTAMPTZ NOT NULL DEFAULT now())",
+    "CREATE TABLE IF NOT EXISTS votes ("
+    " device_id INTEGER NOT NULL REFERENCES devices (device_id),"
+    " content_id INTEGER NOT NULL,"
+    " stars SMALLINT NOT NULL CHECK (stars BETWEEN 1 AND 5),"
+    " voted_at TIMESTAMPTZ NOT NULL DEFAULT now(),"
+    " PRIMARY KEY (device_id, content_id))",
+    "CREATE INDEX IF NOT EXISTS votes_by_content ON votes (content_id, stars)",
+};
+
+std::size_t PoolSize()
+{
+    return std::max(4u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+struct PostgresStore::Connection {
+    explicit Connection(const std::string& url) : db(url)
+    {
+        db.prepare("schema_lock", "SELECT pg_advisory_xact_lock($1)");
+        db.prepare("register", "INSERT INTO devices (imei, name) VALUES ($1, $2)"
+                               " ON CONFLICT (imei) DO UPDATE SET name = EXCLUDED.name"
+                               " RETURNING device_id");
+        db.prepare("has_device", "SELECT 1 FROM devices WHERE device_id = $1");
+        db.prepare("device_votes", "SELECT content_id, stars FROM votes WHERE device_id = $1 ORDER BY content_id");
+        db.prepare("vote", "INSERT INTO votes (device_id, content_id, stars) VALUES ($1, $2, $3)"
+                           " ON CONFLICT (device_id, content_id)"
+                           " DO UPDATE SET stars = EXCLUDED.stars, voted_at = EXCLUDED.voted_at");
+        db.prepare("withdraw", "DELETE FROM votes WHERE device_id = $1 AND content_id = $2");
+        db.prepare("summary", "SELECT stars, COUNT(*) FROM votes WHERE content_id = $1 GROUP BY stars");
+        db.prepare("summaries", "SELECT content_id, stars, COUNT(*) FROM votes GROUP BY content_id, stars");
+    }
+
+    pqxx::connection db;
+};
+
+template <class Work>
+auto PostgresStore::WithConnection(Work&& work)
+{
+    auto lease = m_pool.Acquire();
+    try {
+        return work(lease->db);
+    } catch (const pqxx::broken_connection& failure) {
+        lease.Discard();
+        throw std::runtime_error("PostgreSQL store " + StoreFactory::Redacted(m_url) +
+                                 ": connection lost: " + failure.what());
+    }
+}
+
+PostgresStore::PostgresStore(const std::string& url)
+    : m_url(url),
+      m_pool(
+          [url]() {
+              try {
+                  return std::make_unique<Connection>(url);
+              } catch (const std::exception& failure) {
+                  throw std::runtime_error("cannot open PostgreSQL store " + StoreFactory::Redacted(url) + ": " +
+                                           failure.what());
+              }
+          },
+          PoolSize())
+{
+    WithConnection([](pqxx::connection& db) {
+        pqxx::work work(db);
+        work.exec_prepared("schema_lock", kSchemaLockKey);
+        for (const char* statement : kSchema) {
+            work.exec0(statement);
+        }
+        work.commit();
+    });
+}
+
+PostgresStore::~PostgresStore() = default;
+
+int PostgresStore::RegisterDevice(const std::string& imei, const std::string& name)
+{
+    return WithConnection([&](pqxx::connection& db) {
+        pqxx::work work(db);
+        const int deviceId = work.exec_prepared1("register", imei, name)[0].as<int>();
+        work.commit();
+        return deviceId;
+    });
+}
+
+bool PostgresStore::HasDevice(int deviceId)
+{
+    return WithConnection([&](pqxx::connection& db) {
+        pqxx::read_transaction work(db);
+        return !work.exec_prepared("has_device", deviceId).empty();
+    });
+}
+
+std::vector<StoredVote> PostgresStore::DeviceVotes(int deviceId)
+{
+    return WithConnection([&](pqxx::connection& db) {
+        pqxx::read_transaction work(db);
+        std::vector<StoredVote> votes;
+        for (const auto& row : work.exec_prepared("device_votes", deviceId)) {
+            votes.push_back({row[0].as<int>(), row[1].as<int>()});
+        }
+        return votes;
+    });
+}
+
+RatingSummary PostgresStore::CastVote(int deviceId, int contentId, int stars)
+{
+    return WithConnection([&](pqxx::connection& db) {
+        pqxx::work work(db);
+        if (stars == 0) {
+            work.exec_prepared0("withdraw", deviceId, contentId);
+        } else {
+            work.exec_prepared0("vote", deviceId, contentId, stars);
+        }
+        RatingSummary summary;
+        for (const auto& row : work.exec_prepared("summary", contentId)) {
+            summary.Add(row[0].as<int>(), row[1].as<int>());
+        }
+        work.commit();
+        return summary;
+    });
+}
+
+std::map<int, RatingSummary> PostgresStore::Summaries()
+{
+    return WithConnection([&](pqxx::connection& db) {
+        pqxx::read_transaction work(db);
+        std::map<int, RatingSummary> summaries;
+        for (const auto& row : work.exec_prepared("summaries")) {
+            summaries[row[0].as<int>()].Add(row[1].as<int>(), row[2].as<int>());
+        }
+        return summaries;
+    });
+}
+
+} // namespace QuenbyServer

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/ConnectionPool.h"
+#include "core/Store.h"
+
+namespace QuenbyServer {
+
+// The store for deployments that outgrow one machine: a PostgreSQL database (libpqxx), given by a
+// libpq connection URL. The same schema as the SQLite store, created on first start under an
+// advisory lock so that several servers may start at once; a pool of connections, each with its
+// statements prepared once.
+class PostgresStore final : public Store {
+public:
+    explicit PostgresStore(const std::string& url);
+    ~PostgresStore() override;
+
+    int RegisterDevice(const std::string& imei, const std::string& name) override;
+    bool HasDevice(int deviceId) override;
+    std::vector<StoredVote> DeviceVotes(int deviceId) override;
+    RatingSummary CastVote(int deviceId, int contentId, int stars) override;
+    std::map<int, RatingSummary> Summaries() override;
+
+private:
+    struct Connection;
+
+    template <class Work>
+    auto WithConnection(Work&& work);
+
+    std::string m_url;
+    ConnectionPool<Connection> m_pool;
+};
+
+} // namespace QuenbyServer

@@ -1,0 +1,85 @@
+#include "core/ServerOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace QuenbyServer {
+
+ListenAddress ListenAddress::Parse(const std::string& text)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        throw std::invalid_argument("--listen " + text + ": expected HOST:PORT, for example 127.0.0.1:8443");
+    }
+    ListenAddress address;
+    address.host = text.substr(0, colon);
+    if (address.host.size() >= 2 && address.host.front() == '[' && address.host.back() == ']') {
+        address.host = address.host.substr(1, address.host.size() - 2);
+    } else if (address.host.find(':') != std::string::npos) {
+        throw std::invalid_argument("--listen " + text + ": write an IPv6 host in brackets, for example [::1]:8443");
+    }
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, address.port);
+    if (address.host.empty() || first == last || error != std::errc() || end != last || address.port < 0 ||
+        address.port > 65535) {
+        throw std::invalid_argument("--listen " + text + ": expected HOST:PORT with a port from 0 to 65535");
+    }
+    return address;
+}
+
+std::filesystem::path ServerOptions::CatalogFile() const
+{
+    return contentDir / "catalog.json";
+}
+
+std::filesystem::path ServerOptions::MediaDir() const
+{
+    return contentDir / "media";
+}
+
+std::filesystem::path ServerOptions::CertFile() const
+{
+    return certFile.empty() ? contentDir / "tls" / "server.pem" : certFile;
+}
+
+std::filesystem::path ServerOptions::KeyFile() const
+{
+    return keyFile.empty() ? contentDir / "tls" / "server.key" : keyFile;
+}
+
+std::string ServerOptions::StoreUrl() const
+{
+    return storeUrl.empty() ? "sqlite:" + (contentDir / "quenby.db").string() : storeUrl;
+}
+
+std::string ServerOptions::PublicUrl(int boundPort) const
+{
+    if (!publicUrl.empty()) {
+        std::string url = publicUrl;
+        while (url.ends_with('/')) {
+            url.pop_back();
+        }
+        return url;
+    }
+    std::string host = ListenAddress::Parse(listen).host;
+    if (host == "0.0.0.0" || host == "::") {
+        host = "localhost";
+    } else if (host.find(':') != std::string::npos) {
+        host = "[" + host + "]";
+    }
+    return "https://" + host + ":" + std::to_string(boundPort);
+}
+
+void ServerOptions::Check() const
+{
+    ListenAddress::Parse(listen);
+    if (contentDir.empty()) {
+        throw std::invalid_argument("--content: the content folder is required");
+    }
+    if (!publicUrl.empty() && !publicUrl.starts_with("https://") && !publicUrl.starts_with("http://")) {
+        throw std::invalid_argument("--public-url " + publicUrl + ": expected an address beginning with https://");
+    }
+}
+
+} // namespace QuenbyServer

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace QuenbyServer {
+
+// The host and port the server listens on; port 0 asks for any free port.
+struct ListenAddress {
+    std::string host;
+    int port = 0;
+
+    // "HOST:PORT", with an IPv6 host in brackets ("[::1]:8443"). Throws when malformed.
+    static ListenAddress Parse(const std::string& text);
+};
+
+// The server's settings as given on the command line; empty ones take the defaults below.
+struct ServerOptions {
+    static constexpr const char* kDefaultListen = "127.0.0.1:8443";
+
+    std::string listen = kDefaultListen;
+    std::filesystem::path contentDir;
+    std::filesystem::path certFile; // default CONTENT/tls/server.pem
+    std::filesystem::path keyFile;  // default CONTENT/tls/server.key
+    std::string storeUrl;           // default sqlite:CONTENT/quenby.db
+    std::string publicUrl;          // default https://HOST:PORT of the listen address
+
+    std::filesystem::path CatalogFile() const;
+    std::filesystem::path MediaDir() const;
+    std::filesystem::path CertFile() const;
+    std::filesystem::path KeyFile() const;
+    std::string StoreUrl() const;
+
+    // The base of media addresses, without a trailing "/". The default names the listen host (or
+    // localhost when listening on every interface) and the port actually bound.
+    std::string PublicUrl(int boundPort) const;
+
+    // Throws, naming the setting, when one is malformed.
+    void Check() const;
+};
+
+} // namespace QuenbyServer

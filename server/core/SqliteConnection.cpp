@@ -1,0 +1,80 @@
+#include "core/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace QuenbyServer {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file) : m_file(file)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(m_file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const std::string reason = m_db != nullptr ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        throw std::runtime_error("cannot open SQLite store " + m_file.string() + ": " + reason);
+    }
+    try {
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(m_db, 1);
+        Execute("PRAGMA foreign_keys = ON");
+        Execute("PRAGMA synchronous = NORMAL");
+    } catch (...) {
+        sqlite3_close(m_db);
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (auto& [sql, statement] : m_statements) {
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(m_db);
+}
+
+sqlite3_stmt* SqliteConnection::Prepared(std::string_view sql)
+{
+    const std::string key(sql);
+    if (auto found = m_statements.find(key); found != m_statements.end()) {
+        return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(m_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK) {
+        throw std::runtime_error("SQLite store " + m_file.string() + ": cannot prepare \"" + key +
+                                 "\": " + sqlite3_errmsg(m_db));
+    }
+    m_statements.emplace(key, statement);
+    return statement;
+}
+
+SqliteConnection::Transaction::Transaction(SqliteConnection& connection) : m_connection(connection)
+{
+    m_connection.Execute("BEGIN IMMEDIATE");
+}
+
+SqliteConnection::Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            m_connection.Execute("ROLLBACK");
+        } catch (const std::exception&) {
+            // SQLite has already rolled back a transaction whose statement failed fatally.
+        }
+    }
+}
+
+void SqliteConnection::Transaction::Commit()
+{
+    m_connection.Execute("COMMIT");
+    m_open = false;
+}
+
+} // namespace QuenbyServer

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/SqliteRows.h"
+
+namespace QuenbyServer {
+
+// One connection to an SQLite database file, used by one thread at a time. Every statement is
+// prepared once per connection and run with bound parameters; nothing is ever pasted into SQL.
+class SqliteConnection {
+public:
+    // Opens (creating when missing) the file, waits up to 10 s for locks held by other
+    // connections and enforces foreign keys.
+    explicit SqliteConnection(const std::filesystem::path& file);
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    ~SqliteConnection();
+
+    template <class... Parameters>
+    SqliteRows Query(std::string_view sql, const Parameters&... parameters)
+    {
+        SqliteRows rows(m_db, Prepared(sql));
+        int index = 0;
+        (rows.Bind(++index, Bindable(parameters)), ...);
+        return rows;
+    }
+
+    template <class... Parameters>
+    void Execute(std::string_view sql, const Parameters&... parameters)
+    {
+        SqliteRows rows = Query(sql, parameters...);
+        while (rows.Next()) {
+        }
+    }
+
+    // A write transaction: takes the write lock at once (BEGIN IMMEDIATE), so concurrent writers
+    // queue instead of failing halfway; rolled back unless committed.
+    class Transaction {
+    public:
+        explicit Transaction(SqliteConnection& connection);
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        ~Transaction();
+        void Commit();
+
+    private:
+        SqliteConnection& m_connection;
+        bool m_open = true;
+    };
+
+private:
+    static std::int64_t Bindable(int value) { return value; }
+    static std::int64_t Bindable(std::int64_t value) { return value; }
+    static std::string_view Bindable(std::string_view value) { return value; }
+
+    sqlite3_stmt* Prepared(std::string_view sql);
+
+    std::filesystem::path m_file;
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+} // namespace QuenbyServer

@@ -1,0 +1,129 @@
+#include "core/SqliteStore.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+namespace QuenbyServer {
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS devices ("
+    " device_id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " imei TEXT NOT NULL UNIQUE,"
+    " name TEXT NOT NULL,"
+    " registered_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')))",
+    "CREATE TABLE IF NOT EXISTS votes ("
+    " device_id INTEGER NOT NULL REFERENCES devices (device_id),"
+    " content_id INTEGER NOT NULL,"
+    " stars INTEGER NOT NULL CHECK (stars BETWEEN 1 AND 5),"
+    " voted_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),"
+    " PRIMARY KEY (device_id, content_id))",
+    "CREATE INDEX IF NOT EXISTS votes_by_content ON votes (content_id, stars)",
+};
+
+std::size_t PoolSize()
+{
+    return std::max(4u, std::thread::hardware_concurrency());
+}
+
+int DeviceIdOf(std::int64_t rowId, const std::filesystem::path& file)
+{
+    if (rowId <= 0 || rowId > std::numeric_limits<int>::max()) {
+        throw std::runtime_error("SQLite store " + file.string() + ": device id " + std::to_string(rowId) +
+                                 " does not fit a player's 32-bit device id");
+    }
+    return static_cast<int>(rowId);
+}
+
+} // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& file)
+    : m_file(file), m_pool([file] { return std::make_unique<SqliteConnection>(file); }, PoolSize())
+{
+    auto connection = m_pool.Acquire();
+    {
+        auto mode = connection->Query("PRAGMA journal_mode = WAL");
+        if (!mode.Next() || mode.Text(0) != "wal") {
+            throw std::runtime_error("SQLite store " + m_file.string() + ": cannot switch to WAL mode");
+        }
+    }
+    SqliteConnection::Transaction transaction(*connection);
+    for (const char* statement : kSchema) {
+        connection->Execute(statement);
+    }
+    transaction.Commit();
+}
+
+int SqliteStore::RegisterDevice(const std::string& imei, const std::string& name)
+{
+    auto connection = m_pool.Acquire();
+    auto rows = connection->Query("INSERT INTO devices (imei, name) VALUES (?1, ?2)"
+                                  " ON CONFLICT (imei) DO UPDATE SET name = excluded.name"
+                                  " RETURNING device_id",
+                                  imei, name);
+    if (!rows.Next()) {
+        throw std::runtime_error("SQLite store " + m_file.string() + ": registration returned no device id");
+    }
+    const int deviceId = DeviceIdOf(rows.Int(0), m_file);
+    while (rows.Next()) {
+    }
+    return deviceId;
+}
+
+bool SqliteStore::HasDevice(int deviceId)
+{
+    auto connection = m_pool.Acquire();
+    return connection->Query("SELECT 1 FROM devices WHERE device_id = ?1", deviceId).Next();
+}
+
+std::vector<StoredVote> SqliteStore::DeviceVotes(int deviceId)
+{
+    auto connection = m_pool.Acquire();
+    auto rows = connection->Query("SELECT content_id, stars FROM votes WHERE device_id = ?1 ORDER BY content_id",
+                                  deviceId);
+    std::vector<StoredVote> votes;
+    while (rows.Next()) {
+        votes.push_back({static_cast<int>(rows.Int(0)), static_cast<int>(rows.Int(1))});
+    }
+    return votes;
+}
+
+RatingSummary SqliteStore::CastVote(int deviceId, int contentId, int stars)
+{
+    auto connection = m_pool.Acquire();
+    SqliteConnection::Transaction transaction(*connection);
+    if (stars == 0) {
+        connection->Execute("DELETE FROM votes WHERE device_id = ?1 AND content_id = ?2", deviceId, contentId);
+    } else {
+        connection->Execute("INSERT INTO votes (device_id, content_id, stars) VALUES (?1, ?2, ?3)"
+                            " ON CONFLICT (device_id, content_id)"
+                            " DO UPDATE SET stars = excluded.stars, voted_at = excluded.voted_at",
+                            deviceId, contentId, stars);
+    }
+    RatingSummary summary;
+    {
+        auto rows = connection->Query("SELECT stars, COUNT(*) FROM votes WHERE content_id = ?1 GROUP BY stars",
+                                      contentId);
+        while (rows.Next()) {
+            summary.Add(static_cast<int>(rows.Int(0)), static_cast<int>(rows.Int(1)));
+        }
+    }
+    transaction.Commit();
+    return summary;
+}
+
+std::map<int, RatingSummary> SqliteStore::Summaries()
+{
+    auto connection = m_pool.Acquire();
+    auto rows = connection->Query("SELECT content_id, stars, COUNT(*) FROM votes GROUP BY content_id, stars");
+    std::map<int, RatingSummary> summaries;
+    while (rows.Next()) {
+        summaries[static_cast<int>(rows.Int(0))].Add(static_cast<int>(rows.Int(1)), static_cast<int>(rows.Int(2)));
+    }
+    return summaries;
+}
+
+} // namespace QuenbyServer

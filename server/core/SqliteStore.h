@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/ConnectionPool.h"
+#include "core/SqliteConnection.h"
+#include "core/Store.h"
+
+namespace QuenbyServer {
+
+// The default store: one SQLite file in WAL mode (readers never wait for the writer), its schema
+// created on first start. Worker threads share a small pool of connections; writes queue on
+// SQLite's write lock.
+class SqliteStore final : public Store {
+public:
+    explicit SqliteStore(const std::filesystem::path& file);
+
+    int RegisterDevice(const std::string& imei, const std::string& name) override;
+    bool HasDevice(int deviceId) override;
+    std::vector<StoredVote> DeviceVotes(int deviceId) override;
+    RatingSummary CastVote(int deviceId, int contentId, int stars) override;
+    std::map<int, RatingSummary> Summaries() override;
+
+private:
+    std::filesystem::path m_file;
+    ConnectionPool<SqliteConnection> m_pool;
+};
+
+} // namespace QuenbyServer

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/RatingSummary.h"
+
+namespace QuenbyServer {
+
+// One vote as stored: the content and its number of stars (1 to 5).
+struct StoredVote {
+    int contentId = 0;
+    int stars = 0;
+
+    bool operator==(const StoredVote&) const = default;
+};
+
+// Where devices and their votes live. Implementations are safe to call from many threads at once;
+// every operation is one transaction, and failures are thrown as exceptions that say what failed.
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // The device id of this identifier: a new one on first registration, the same one afterwards
+    // (the stored name is replaced by the latest).
+    virtual int RegisterDevice(const std::string& imei, const std::string& name) = 0;
+    virtual bool HasDevice(int deviceId) = 0;
+
+    // The device's votes, by content id.
+    virtual std::vector<StoredVote> DeviceVotes(int deviceId) = 0;
+
+    // Records the device's vote for the content, replacing its earlier vote; 0 stars withdraws it.
+    // Returns the content's summary including this vote. The device must be registered.
+    virtual RatingSummary CastVote(int deviceId, int contentId, int stars) = 0;
+
+    // The summary of every content that has votes.
+    virtual std::map<int, RatingSummary> Summaries() = 0;
+};
+
+} // namespace QuenbyServer

@@ -1,0 +1,103 @@
+// quenby-server: the reference content server of the Quenby player.
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <pthread.h>
+#include <thread>
+
+#include "core/Catalog.h"
+#include "core/ContentServer.h"
+#include "core/MediaLibrary.h"
+#include "core/ServerLog.h"
+#include "core/ServerOptions.h"
+#include "core/StoreFactory.h"
+
+namespace {
+
+using namespace QuenbyServer;
+
+// Blocks SIGINT and SIGTERM in every thread started after it and stops the server from one thread
+// that waits for them. SIGUSR1 releases that thread when the server ends by itself.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(ContentServer& server)
+    {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+        m_waiter = std::thread([&server, signals] {
+            int received = 0;
+            sigwait(&signals, &received);
+            if (received != SIGUSR1) {
+                ServerLog::Write(std::string("quenby-server: stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+                server.Stop();
+            }
+        });
+    }
+
+    ~StopOnSignal()
+    {
+        pthread_kill(m_waiter.native_handle(), SIGUSR1);
+        m_waiter.join();
+    }
+
+private:
+    std::thread m_waiter;
+};
+
+int Serve(const ServerOptions& options)
+{
+    options.Check();
+    const MediaLibrary media(options.MediaDir());
+    const Catalog catalog = Catalog::Load(options.CatalogFile(), media);
+    const std::unique_ptr<Store> store = StoreFactory::Open(options.StoreUrl());
+    ContentServer server(options, *store, catalog, media);
+    server.Bind();
+    ServerLog::Write("quenby-server: " + std::to_string(catalog.Size()) + " contents from " +
+                     options.contentDir.string() + ", store " + StoreFactory::Redacted(options.StoreUrl()) +
+                     ", listening on " + options.listen + ", media at " + server.PublicUrl() + "/media/");
+    StopOnSignal stopOnSignal(server);
+    server.Run();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ServerOptions options;
+    CLI::App app("quenby-server: serves a Quenby content folder (catalog, media, votes) over HTTPS.\n"
+                 "Endpoints: GET /, POST /api, POST /contents/api, GET /ws/device/ID/ratings,\n"
+                 "POST /ws/device/ID/rate, GET /media/PATH (byte ranges). Stop it with Ctrl-C or SIGTERM.",
+                 "quenby-server");
+    app.add_option("--content", options.contentDir,
+                   "Content folder: catalog.json, media/ and, by default, tls/ and the SQLite store")
+        ->required();
+    app.add_option("--listen", options.listen, "Address to listen on, HOST:PORT (port 0: any free port)")
+        ->capture_default_str();
+    app.add_option("--cert", options.certFile, "TLS certificate chain, PEM [default: CONTENT/tls/server.pem]");
+    app.add_option("--key", options.keyFile, "TLS private key, PEM [default: CONTENT/tls/server.key]");
+    app.add_option("--db", options.storeUrl,
+                   "Store: sqlite:PATH or postgresql://USER@HOST/DATABASE (a libpq URL; keep passwords in\n"
+                   "PGPASSWORD or ~/.pgpass rather than on the command line) [default: sqlite:CONTENT/quenby.db]");
+    app.add_option("--public-url", options.publicUrl,
+                   "Base of the media addresses in the catalog [default: https://HOST:PORT of --listen,\n"
+                   "localhost for 0.0.0.0 or ::]");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    try {
+        return Serve(options);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "quenby-server: %s\n", failure.what());
+        return 1;
+    }
+}
