@@ -1,0 +1,82 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/Process.h"
+
+namespace Quenby {
+namespace {
+
+using ::testing::HasSubstr;
+using Testing::RunProcess;
+
+const std::string kQuenby = std::string(QUENBY_BINARY_DIR) + "/quenby";
+
+std::string TempDataDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("quenby-cli-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+TEST(QuenbyCommand, AHeadlessRunOfTwoSecondsAtSixtyFpsRunsExactly120Frames) {
+    std::string dir = TempDataDir();
+    auto r = RunProcess(kQuenby, {"--headless", "--quit-after", "2", "--fps", "60", "--data-dir", dir});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("headless: 120 frames, 2 s simulated, exit by quit-after\n"));
+    EXPECT_THAT(r.out, HasSubstr("scene loaded: ModalitySelector"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(QuenbyCommand, BadOptionsAndValuesAreOneLineErrorsWithExitCode2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-such-option"},
+        {"--headless", "--fps", "0"},
+        {"--headless", "--fps", "many"},
+        {"--headless", "--quit-after", "-1"},
+        {"--headless", "--device", "watch"},
+        {"--headless", "--script", "/no/such/script"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        auto r = RunProcess(kQuenby, args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_THAT(r.err, ::testing::StartsWith("quenby: "));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(QuenbyCommand, AMalformedScriptNamesItsLine) {
+    std::string dir = TempDataDir();
+    std::string script = dir + "/bad.script";
+    std::ofstream(script) << "at 0 key back\nat 1 fly away\n";
+    auto r = RunProcess(kQuenby, {"--headless", "--quit-after", "1", "--data-dir", dir, "--script", script});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("bad.script:2: unknown command \"fly\""));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(QuenbyCommand, HelpAndVersion) {
+    auto help = RunProcess(kQuenby, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--headless", "--fps", "--quit-after", "--data-dir", "--device", "--log-file", "--script"})
+        EXPECT_THAT(help.out, HasSubstr(option));
+    auto version = RunProcess(kQuenby, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_THAT(version.out, HasSubstr("quenby "));
+}
+
+TEST(QuenbyCommand, TheLogFileGetsEveryLine) {
+    std::string dir = TempDataDir();
+    std::string log = dir + "/run.log";
+    auto r = RunProcess(kQuenby, {"--headless", "--quit-after", "0.1", "--data-dir", dir, "--log-file", log});
+    EXPECT_EQ(r.exitCode, 0);
+    std::ifstream in(log);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "scene loaded: ModalitySelector");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace Quenby
