@@ -163,6 +163,7 @@ void Engine::RunFrame(float deltaTime) {
 
 void Engine::SampleInput() {
     m_input.BeginFrame();
+    m_xr.BeginFrame();
     if (m_inputSampler) Guard([&] { m_inputSampler(*this); });
 }
 

@@ -19,6 +19,7 @@
 #include "platform/StoredSettings.h"
 #include "platform/Task.h"
 #include "platform/TextResources.h"
+#include "platform/XRDevice.h"
 
 namespace Quenby::Platform {
 
@@ -84,6 +85,7 @@ public:
     void SetFolders(Folders folders);
     StoredSettings& GetSettings() { return *m_settings; }
     TextResources& GetTextResources() { return m_textResources; }
+    XRDevice& GetXRDevice() { return m_xr; }
 
 private:
     friend class Component;
@@ -138,6 +140,7 @@ private:
     Folders m_folders;
     std::unique_ptr<StoredSettings> m_settings;
     TextResources m_textResources;
+    XRDevice m_xr;
 };
 
 }  // namespace Quenby::Platform
