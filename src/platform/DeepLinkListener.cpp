@@ -103,7 +103,7 @@ bool DeepLinkListener::Forward(const std::filesystem::path& socketPath, const st
     int fd = Connect(socketPath);
     if (fd < 0) return false;
     std::string line = url + "\n";
-    bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    bool ok = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
     // The listener answers "ok" once it has taken the line (it polls once per frame).
     pollfd p{fd, POLLIN, 0};
     char reply[3] = {};
@@ -142,7 +142,7 @@ void DeepLinkListener::AcceptConnections() {
             Log::Line("deep links: refused a link from another user (uid " + std::to_string(peer.uid) + ")");
         } else {
             std::string url = ReadLine(client);
-            (void)!::write(client, "ok", 2);
+            (void)!::send(client, "ok", 2, MSG_NOSIGNAL);
             if (!url.empty()) Activate(url);
         }
         ::close(client);
