@@ -8,6 +8,7 @@
 #include "main/CommandLine.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Engine.h"
+#include "platform/InterfaceScriptActions.h"
 #include "platform/Log.h"
 #include "platform/ScriptPlayer.h"
 #include "platform/headless/HeadlessRuntime.h"
@@ -19,8 +20,11 @@ namespace {
 
 int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
     Platform::HeadlessRuntime runtime(engine, options.fps, options.quitAfter);
-    if (!options.script.empty())
-        runtime.SetScript(std::make_unique<Platform::ScriptPlayer>(Platform::Script::Load(options.script)));
+    if (!options.script.empty()) {
+        auto player = std::make_unique<Platform::ScriptPlayer>(Platform::Script::Load(options.script));
+        Platform::InterfaceScriptActions::Install(*player);
+        runtime.SetScript(std::move(player));
+    }
     Platform::HeadlessRunResult result = runtime.Run();
     std::fprintf(stderr, "%s\n", Platform::HeadlessRuntime::Summary(result).c_str());
     return 0;

@@ -23,8 +23,13 @@ constexpr std::array kKinds{
 DeviceProfile DeviceProfile::For(DeviceKind kind) {
     for (const auto& row : kKinds)
         if (row.kind == kind)
-            return {row.width, row.height, row.dpi, row.gyroscope, "", std::string(row.category), std::string(row.model)};
+            return {row.width, row.height, row.dpi, row.gyroscope, "", std::string(row.category), std::string(row.model),
+                    std::nullopt};
     return {};
+}
+
+Rect DeviceProfile::SafeArea() const {
+    return safeArea.value_or(Rect{0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight)});
 }
 
 std::string_view ToString(DeviceKind kind) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Rect.h"
+
 namespace Quenby::Platform {
 
 enum class DeviceKind { Phone, Tablet, Desktop };
@@ -17,6 +19,10 @@ struct DeviceProfile {
     std::string uniqueId;     // stable per installation
     std::string category;     // "Handheld" or "Desktop"
     std::string model;
+    // The part of the screen clear of cut-outs and rounded corners, in pixels; none: all of it.
+    std::optional<Rect> safeArea;
+
+    Rect SafeArea() const;
 
     // The built-in profiles: phone 1080 x 1920 at 480 dpi with gyroscope, tablet 1536 x 2048 at
     // 264 dpi with gyroscope, desktop 1920 x 1080 at 96 dpi without.

@@ -84,6 +84,12 @@ void ScriptPlayer::StartGesture(Engine& engine, const ScriptCommand& command) {
     m_gestures.push_back(g);
 }
 
+void ScriptPlayer::Tap(Engine& engine, Vec2 position) {
+    // A gesture of no length: it begins now and ends at the next frame's input step.
+    SetFinger(engine, 0, position, TouchPhase::Began);
+    m_gestures.push_back({ScriptCommandKind::Tap, engine.Time(), 0, {position, {}}, {position, {}}, 1});
+}
+
 void ScriptPlayer::AdvanceGestures(Engine& engine) {
     for (const Gesture& g : m_gestures) {
         float elapsed = engine.Time() - g.startTime;

@@ -22,6 +22,8 @@ public:
     explicit ScriptPlayer(Script script) : m_script(std::move(script)) {}
 
     void SetAction(ScriptCommandKind kind, Action action) { m_actions[kind] = std::move(action); }
+    // A real touch of the first finger at `position`: down in this frame, up in the next.
+    void Tap(Engine& engine, Vec2 position);
     // The input step of a frame: fires every command that is due and moves running gestures.
     void Sample(Engine& engine);
     bool Finished() const { return m_next >= m_script.Commands().size() && m_gestures.empty(); }
