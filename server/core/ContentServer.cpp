@@ -194,6 +194,9 @@ void ContentServer::Impl::AddRoutes()
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_payload_max_length(kMaxRequestBody);
+    // Answers go out in several writes (TLS records, headers, body); without this, Nagle's
+    // algorithm meets the client's delayed ACK and every exchange stalls about 40 ms.
+    server.set_tcp_nodelay(true);
 }
 
 void ContentServer::Impl::ServeMedia(const httplib::Request& request, httplib::Response& response) const

@@ -19,11 +19,11 @@ struct ServerOptions {
     static constexpr const char* kDefaultListen = "127.0.0.1:8443";
 
     std::string listen = kDefaultListen;
-    std::filesystem::path contentDir;
-    std::filesystem::path certFile; // default CONTENT/tls/server.pem
-    std::filesystem::path keyFile;  // default CONTENT/tls/server.key
-    std::string storeUrl;           // default sqlite:CONTENT/quenby.db
-    std::string publicUrl;          // default https://HOST:PORT of the listen address
+    std::filesystem::path contentDir{};
+    std::filesystem::path certFile{}; // default CONTENT/tls/server.pem
+    std::filesystem::path keyFile{};  // default CONTENT/tls/server.key
+    std::string storeUrl{};           // default sqlite:CONTENT/quenby.db
+    std::string publicUrl{};          // default https://HOST:PORT of the listen address
 
     std::filesystem::path CatalogFile() const;
     std::filesystem::path MediaDir() const;

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Catalog.h"
+#include "core/MediaLibrary.h"
+#include "server/TestContent.h"
+
+using namespace QuenbyServer;
+
+namespace {
+
+constexpr const char* kBase = "https://127.0.0.1:8443";
+
+class CatalogTest : public testing::Test {
+protected:
+    Catalog Load() const { return Catalog::Load(m_content.Dir() / "catalog.json", m_media); }
+
+    static std::vector<int> Ids(const nlohmann::ordered_json& records)
+    {
+        std::vector<int> ids;
+        for (const auto& record : records) {
+            ids.push_back(record["id"].get<int>());
+        }
+        return ids;
+    }
+
+    TestContent m_content;
+    MediaLibrary m_media{m_content.Dir() / "media"};
+};
+
+TEST_F(CatalogTest, ServesContentPlatformRecordsWithAddressesAndLiveRatings)
+{
+    const Catalog catalog = Load();
+    RatingSummary votes;
+    votes.Add(4, 2);
+    const auto records = catalog.Records(152, {}, kBase, {{1, votes}});
+    ASSERT_EQ(Ids(records), (std::vector<int>{1, 2, 4}));
+
+    EXPECT_EQ(records[0].dump(), nlohmann::ordered_json::parse(R"({
+        "id": 1, "name": "Night Train", "type": "VIDEO", "is360": false, "stereo": "NONE",
+        "data": {"full_url": "https://127.0.0.1:8443/media/films/night-train.mp4", "filesize": 200000},
+        "thumbnail": {"sizes": {"medium": "https://127.0.0.1:8443/media/thumbs/night-train.jpg"}, "filesize": 500},
+        "tags": ["#live", "#highlights"], "info": "A night journey.",
+        "ratings": {"total": 2, "mean": 0.8, "details": {"0.2": 0, "0.4": 0, "0.6": 0, "0.8": 2, "1": 0}}})")
+                                     .dump());
+    EXPECT_EQ(records[1]["is360"], true);
+    EXPECT_EQ(records[1]["stereo"], "TOP_BOTTOM");
+    EXPECT_EQ(records[1]["data"]["full_url"],
+              "https://127.0.0.1:8443/media/films/Harbour%20Lights%20(Director's%20Cut).mp4");
+    EXPECT_EQ(records[1]["info"], "");
+    EXPECT_EQ(records[1]["ratings"]["total"], 0);
+    EXPECT_EQ(records[2]["type"], "IMAGE");
+    EXPECT_EQ(Ids(catalog.Records(153, {}, kBase, {})), (std::vector<int>{3}));
+    EXPECT_TRUE(catalog.Records(999, {}, kBase, {}).empty());
+    EXPECT_TRUE(catalog.HasContent(3));
+    EXPECT_FALSE(catalog.HasContent(5));
+}
+
+TEST_F(CatalogTest, ListsOnlyContentsCarryingEveryAskedTag)
+{
+    const Catalog catalog = Load();
+    const std::pair<std::vector<std::string>, std::vector<int>> cases[] = {
+        {{"#highlights"}, {1, 4}},
+        {{"#live"}, {1}},
+        {{"#live", "#highlights"}, {1}},
+        {{"#poster", "#live"}, {}},
+        {{"#LIVE"}, {}},
+        {{"#liv"}, {}},
+    };
+    for (const auto& [tags, ids] : cases) {
+        EXPECT_EQ(Ids(catalog.Records(152, tags, kBase, {})), ids) << testing::PrintToString(tags);
+    }
+}
+
+struct BadCatalogCase {
+    const char* json;
+    const char* problem;
+};
+
+TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault)
+{
+    const BadCatalogCase cases[] = {
+        {"not json", "is not valid JSON"},
+        {R"({"items": []})", "array \"contents\""},
+        {R"({"owner_id": "152", "contents": []})", "\"owner_id\""},
+        {R"({"contents": [7]})", "content #1 is not a JSON object"},
+        {R"({"contents": [{"name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png", "tags": []}]})",
+         "content #1 lacks \"id\""},
+        {R"({"contents": [{"id": 0, "name": "A"}]})", "\"id\" must be a whole number"},
+        {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
+             "tags": []}, {"id": 1, "name": "B", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
+             "tags": []}]})",
+         "content #2 (id 1) repeats an id"},
+        {R"({"contents": [{"id": 1, "name": "", "media": "films/alpine.mp4", "thumbnail": "x", "tags": []}]})",
+         "empty \"name\""},
+        {R"({"contents": [{"id": 1, "name": "A", "view": "360", "media": "films/alpine.mp4", "thumbnail": "x",
+             "tags": []}]})",
+         "\"view\" must be"},
+        {R"({"contents": [{"id": 1, "name": "A", "media": "films/none.mp4", "thumbnail": "thumbs/harbour.png",
+             "tags": []}]})",
+         "\"media\": no file films/none.mp4"},
+        {R"({"contents": [{"id": 1, "name": "A", "media": "../catalog.json", "thumbnail": "thumbs/harbour.png",
+             "tags": []}]})",
+         "\"media\": no file ../catalog.json"},
+        {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
+             "tags": ["#a b"]}]})",
+         "\"tags\" must be an array of texts"},
+        {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
+             "tags": [], "thumbnial": "x"}]})",
+         "unknown member \"thumbnial\""},
+    };
+    for (const BadCatalogCase& testCase : cases) {
+        m_content.WriteCatalog(testCase.json);
+        try {
+            Load();
+            ADD_FAILURE() << "accepted " << testCase.json;
+        } catch (const std::runtime_error& failure) {
+            EXPECT_NE(std::string(failure.what()).find(testCase.problem), std::string::npos)
+                << failure.what() << "\n  expected: " << testCase.problem;
+            EXPECT_NE(std::string(failure.what()).find("catalog.json"), std::string::npos) << failure.what();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// Many devices voting at once, against every kind of store: nothing lost, nothing doubled.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <thread>
+
+#include "core/RatingSummary.h"
+#include "server/TestContent.h"
+#include "server/TestServer.h"
+#include "server/TestStores.h"
+
+using QuenbyServer::RatingSummary;
+
+namespace {
+
+constexpr int kDevices = 50;
+constexpr int kVotesPerDevice = 20;
+constexpr int kContents = 4;
+
+// What one device did, as its own thread saw it.
+struct DeviceRun {
+    int deviceId = 0;
+    bool sameIdAgain = false;
+    std::map<int, int> lastStars; // content id → stars of the device's last vote
+    std::vector<std::string> failures;
+};
+
+void RunDevice(TestClient client, int index, DeviceRun& run)
+{
+    const std::string registration = R"({"request_type":"device_registration","data":{"imei":"device-)" +
+                                     std::to_string(index) + R"(","name":"Handheld+di+Test"}})";
+    const HttpAnswer registered = client.PostJson("/api", registration);
+    if (registered.status != 200) {
+        run.failures.push_back("registration: " + registered.body);
+        return;
+    }
+    run.deviceId = registered.Json()["data"]["device_id"].get<int>();
+    const std::string address = "/ws/device/" + std::to_string(run.deviceId) + "/rate";
+    for (int vote = 0; vote < kVotesPerDevice; ++vote) {
+        const int contentId = (index + vote) % kContents + 1;
+        const int stars = (index * 7 + vote * 3) % 5 + 1;
+        const float rating = static_cast<float>(RatingSummary::RatingOfStars(stars));
+        const HttpAnswer answer = client.PostJson(
+            address, nlohmann::ordered_json{{"content_id", contentId}, {"rating", rating}}.dump());
+        if (answer.status != 200) {
+            run.failures.push_back("vote: " + std::to_string(answer.status) + " " + answer.body);
+            continue;
+        }
+        // The answer includes this vote: its own star count is never 0, and the parts add up.
+        const auto ratings = answer.Json()["data"]["ratings"];
+        int sum = 0;
+        for (const auto& [key, votes] : ratings["details"].items()) {
+            sum += votes.get<int>();
+        }
+        if (sum != ratings["total"].get<int>() || ratings["details"][stars == 5 ? "1" : "0." + std::to_string(stars * 2)] == 0) {
+            run.failures.push_back("inconsistent summary " + ratings.dump());
+        }
+        run.lastStars[contentId] = stars;
+    }
+    run.sameIdAgain = client.PostJson("/api", registration).Json()["data"]["device_id"].get<int>() == run.deviceId;
+}
+
+class ConcurrencyTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(ConcurrencyTest, FiftyDevicesVotingTogetherLoseAndDoubleNothing)
+{
+    TestContent content;
+    std::string skipReason;
+    const std::string url = TestStores::NewUrl(GetParam(), TempFolder(), skipReason);
+    if (url.empty() && GetParam() != "sqlite") {
+        GTEST_SKIP() << skipReason;
+    }
+    TestServer server(content, GetParam() == "sqlite" ? "" : url);
+
+    std::vector<DeviceRun> runs(kDevices);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < kDevices; ++index) {
+        threads.emplace_back(RunDevice, server.Client(), index, std::ref(runs[index]));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    std::map<int, RatingSummary> expected;
+    std::set<int> deviceIds;
+    TestClient client = server.Client();
+    for (const DeviceRun& run : runs) {
+        EXPECT_TRUE(run.failures.empty()) << testing::PrintToString(run.failures);
+        EXPECT_TRUE(run.sameIdAgain) << "device " << run.deviceId;
+        deviceIds.insert(run.deviceId);
+        nlohmann::json ownVotes = nlohmann::json::array();
+        for (const auto& [contentId, stars] : run.lastStars) {
+            expected[contentId].Add(stars, 1);
+            ownVotes.push_back({{"content_id", contentId}, {"rating", RatingSummary::RatingOfStars(stars)}});
+        }
+        EXPECT_EQ(client.Get("/ws/device/" + std::to_string(run.deviceId) + "/ratings").Json()["data"], ownVotes);
+    }
+    EXPECT_EQ(deviceIds.size(), static_cast<std::size_t>(kDevices));
+    EXPECT_EQ(TestStores::Recount(server.StoreUrl()), expected);
+
+    // The summaries the catalog serves are the recount.
+    for (const int owner : {152, 153}) {
+        const HttpAnswer list = client.PostJson(
+            "/contents/api", R"({"request_type":"list","data":{"owner_id":)" + std::to_string(owner) + "}}");
+        for (const auto& record : list.Json()["data"]["contents"]) {
+            const int id = record["id"].get<int>();
+            EXPECT_EQ(record["ratings"], nlohmann::json::parse(expected[id].ToJson().dump())) << "content " << id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ConcurrencyTest, testing::ValuesIn(TestStores::Kinds()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace
