@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::size_t kMaxRequestBody = 64 * 1024;
 constexpr std::size_t kMediaChunk = 64 * 1024;
+constexpr int kKeepAliveSeconds = 2;
 constexpr const char* kJson = "application/json";
 
 constexpr const char* kHomePage =
@@ -197,6 +198,9 @@ void ContentServer::Impl::AddRoutes()
     // Answers go out in several writes (TLS records, headers, body); without this, Nagle's
     // algorithm meets the client's delayed ACK and every exchange stalls about 40 ms.
     server.set_tcp_nodelay(true);
+    // Each open connection holds a worker thread, also while idle between requests, and a stop
+    // waits for idle connections to time out: keep that short.
+    server.set_keep_alive_timeout(kKeepAliveSeconds);
 }
 
 void ContentServer::Impl::ServeMedia(const httplib::Request& request, httplib::Response& response) const

@@ -3,12 +3,8 @@
 // Only built for the PostgreSQL store, which needs libpqxx.
 #ifdef QUENBY_SERVER_POSTGRES
 
-#include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <pqxx/pqxx>
@@ -19,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "server/ChildProcess.h"
 
 namespace {
 
@@ -48,48 +46,6 @@ std::optional<Account> ClusterAccount()
         return std::nullopt;
     }
     return Account{user->pw_uid, user->pw_gid};
-}
-
-// Starts `arguments` as `account`; with `dieWithParent` it gets SIGQUIT when this process ends.
-pid_t Spawn(const std::vector<std::string>& arguments, const Account& account, bool dieWithParent)
-{
-    // Everything the child needs is made before fork(): it may only make plain system calls.
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child != 0) {
-        return child;
-    }
-    if (getuid() != account.uid &&
-        (setgroups(0, nullptr) != 0 || setgid(account.gid) != 0 || setuid(account.uid) != 0)) {
-        _exit(126);
-    }
-    // Set after the change of user, which would clear it.
-    if (dieWithParent && (prctl(PR_SET_PDEATHSIG, SIGQUIT) != 0 || getppid() != parent)) {
-        _exit(126);
-    }
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
-int Wait(pid_t child)
-{
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool HasExited(pid_t child)
-{
-    int status = 0;
-    return waitpid(child, &status, WNOHANG) == child;
 }
 
 } // namespace
@@ -125,14 +81,23 @@ PostgresCluster::PostgresCluster()
         throw std::runtime_error("cannot hand " + m_folder.Path().string() + " to the PostgreSQL user");
     }
     const std::string data = (m_folder.Path() / "data").string();
-    if (Wait(Spawn({(kBin / "initdb").string(), "-D", data, "-U", kUser, "-A", "trust", "-E", "UTF8", "--no-sync"},
-                   *account, false)) != 0) {
+    ChildProcess::Options asClusterUser;
+    if (getuid() != account->uid) {
+        asClusterUser.uid = account->uid;
+        asClusterUser.gid = account->gid;
+    }
+    if (ChildProcess({(kBin / "initdb").string(), "-D", data, "-U", kUser, "-A", "trust", "-E", "UTF8", "--no-sync"},
+                     asClusterUser)
+            .Wait() != 0) {
         throw std::runtime_error("initdb failed in " + data);
     }
-    m_serverPid = Spawn({(kBin / "postgres").string(), "-D", data, "-k", m_folder.Path().string(), "-p", kPort, "-c",
-                         "listen_addresses=", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
-                         "full_page_writes=off"},
-                        *account, true);
+    // SIGQUIT is PostgreSQL's immediate shutdown: the server takes its own processes down.
+    asClusterUser.deathSignal = SIGQUIT;
+    m_server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{(kBin / "postgres").string(), "-D", data, "-k", m_folder.Path().string(), "-p", kPort,
+                                 "-c", "listen_addresses=", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
+                                 "full_page_writes=off"},
+        asClusterUser);
     // The server is ready once it takes a connection; until then connecting fails at once.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (true) {
@@ -140,8 +105,7 @@ PostgresCluster::PostgresCluster()
             pqxx::connection probe(Url("postgres"));
             break;
         } catch (const pqxx::broken_connection&) {
-            if (HasExited(m_serverPid)) {
-                m_serverPid = -1;
+            if (m_server->HasExited()) {
                 throw std::runtime_error("PostgreSQL did not start (data folder " + data + ")");
             }
             if (std::chrono::steady_clock::now() > deadline) {
@@ -160,10 +124,10 @@ PostgresCluster::~PostgresCluster()
 
 void PostgresCluster::Stop()
 {
-    if (m_serverPid > 0) {
-        kill(m_serverPid, SIGQUIT);
-        Wait(m_serverPid);
-        m_serverPid = -1;
+    if (m_server) {
+        m_server->Signal(SIGQUIT);
+        m_server->Wait();
+        m_server.reset();
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "server/TempFolder.h"
 
+class ChildProcess;
+
 // A throwaway PostgreSQL cluster for this test program: initdb into a temporary folder, then the
 // server in the foreground as a child of this process, reachable only through a Unix socket in
 // that folder. As root, both run as the "postgres" user. The server gets SIGQUIT (immediate
@@ -17,6 +19,8 @@ public:
     static const std::string& SkipReason();
 
     ~PostgresCluster();
+    PostgresCluster(const PostgresCluster&) = delete;
+    PostgresCluster& operator=(const PostgresCluster&) = delete;
 
     // A new, empty database and its connection URL.
     std::string NewDatabaseUrl();
@@ -28,6 +32,6 @@ private:
     void Stop();
 
     TempFolder m_folder;
-    int m_serverPid = -1;
+    std::unique_ptr<ChildProcess> m_server;
     int m_databases = 0;
 };
