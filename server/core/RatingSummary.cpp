@@ -49,12 +49,6 @@ void RatingSummary::Add(int stars, int votes)
     m_votes[stars - 1] += votes;
 }
 
-int RatingSummary::Votes(int stars) const
-{
-    CheckStars(stars);
-    return m_votes[stars - 1];
-}
-
 int RatingSummary::Total() const
 {
     int total = 0;

@@ -21,7 +21,6 @@ public:
     static double RatingOfStars(int stars);
 
     void Add(int stars, int votes);
-    int Votes(int stars) const;
     int Total() const;
     double Mean() const;
 

@@ -1,0 +1,106 @@
+// Costs of the content server's store and API, without the network: one vote, the summaries the
+// catalog carries (counted from the votes table on every list), and a whole contents answer.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/ApiHandlers.h"
+#include "core/Catalog.h"
+#include "core/MediaLibrary.h"
+#include "core/StoreFactory.h"
+
+using namespace QuenbyServer;
+
+namespace {
+
+constexpr int kContents = 15;
+
+// A content folder of kContents tiny films and a store in a temporary folder.
+class Fixture {
+public:
+    Fixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quenby-server-bench-XXXXXX").string();
+        m_folder = mkdtemp(pattern.data());
+        std::filesystem::create_directories(m_folder / "media");
+        std::ofstream catalog(m_folder / "catalog.json");
+        catalog << R"({"contents": [)";
+        for (int id = 1; id <= kContents; ++id) {
+            std::ofstream(m_folder / "media" / ("film" + std::to_string(id) + ".mp4")) << "film";
+            catalog << (id > 1 ? "," : "") << R"({"id": )" << id << R"(, "name": "Film )" << id
+                    << R"(", "view": "mono360", "media": "film)" << id << R"(.mp4", "thumbnail": "film)" << id
+                    << R"(.mp4", "tags": ["#live", "#highlights"], "info": "A film."})";
+        }
+        catalog << "]}";
+        catalog.close();
+        store = StoreFactory::Open("sqlite:" + (m_folder / "store.db").string());
+    }
+
+    ~Fixture()
+    {
+        store.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    // `votes` votes spread over the contents, one per device and content.
+    void Vote(int votes)
+    {
+        for (int vote = 0; vote < votes; ++vote) {
+            const int device = store->RegisterDevice("device-" + std::to_string(vote / kContents), "bench");
+            store->CastVote(device, vote % kContents + 1, vote % 5 + 1);
+        }
+    }
+
+    std::filesystem::path Folder() const { return m_folder; }
+
+    std::unique_ptr<Store> store;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+void SqliteVote(benchmark::State& state)
+{
+    Fixture fixture;
+    const int device = fixture.store->RegisterDevice("bench", "bench");
+    int round = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fixture.store->CastVote(device, round % kContents + 1, round % 5 + 1));
+        ++round;
+    }
+}
+BENCHMARK(SqliteVote)->Unit(benchmark::kMicrosecond);
+
+void SqliteSummaries(benchmark::State& state)
+{
+    Fixture fixture;
+    fixture.Vote(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fixture.store->Summaries());
+    }
+}
+BENCHMARK(SqliteSummaries)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+
+void ContentsAnswer(benchmark::State& state)
+{
+    Fixture fixture;
+    fixture.Vote(1000);
+    const MediaLibrary media(fixture.Folder() / "media");
+    const Catalog catalog = Catalog::Load(fixture.Folder() / "catalog.json", media);
+    const ApiHandlers handlers(*fixture.store, catalog, "https://127.0.0.1:8443");
+    ApiRequest request;
+    request.isForm = true;
+    request.fields.emplace(
+        "JSON", R"({"request_type":"list","no_cache":1,"data":{"owner_id":152,"tags":"","no_pagination":""}})");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(handlers.ListContents(request));
+    }
+}
+BENCHMARK(ContentsAnswer)->Unit(benchmark::kMicrosecond);
+
+} // namespace
