@@ -105,7 +105,8 @@ TEST_P(ConcurrencyTest, FiftyDevicesVotingTogetherLoseAndDoubleNothing)
     for (const int owner : {152, 153}) {
         const HttpAnswer list = client.PostJson(
             "/contents/api", R"({"request_type":"list","data":{"owner_id":)" + std::to_string(owner) + "}}");
-        for (const auto& record : list.Json()["data"]["contents"]) {
+        const nlohmann::json answer = list.Json();
+        for (const auto& record : answer["data"]["contents"]) {
             const int id = record["id"].get<int>();
             EXPECT_EQ(record["ratings"], nlohmann::json::parse(expected[id].ToJson().dump())) << "content " << id;
         }
