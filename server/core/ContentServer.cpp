@@ -125,12 +125,15 @@ bool ContentServer::Impl::SetUpTls(SSL_CTX& context)
     const std::string key = options.KeyFile().string();
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
     SSL_CTX_set_options(&context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+    // No passphrase prompt on the terminal: a key that needs one fails to load, with a message.
+    SSL_CTX_set_default_passwd_cb(&context, [](char*, int, int, void*) { return 0; });
     if (SSL_CTX_use_certificate_chain_file(&context, cert.c_str()) != 1) {
         tlsError = "cannot load the TLS certificate " + cert + " (see --cert): " + OpenSslErrors();
         return false;
     }
     if (SSL_CTX_use_PrivateKey_file(&context, key.c_str(), SSL_FILETYPE_PEM) != 1) {
-        tlsError = "cannot load the TLS key " + key + " (see --key): " + OpenSslErrors();
+        tlsError = "cannot load the TLS key " + key + " (see --key; keys with a passphrase are not supported): " +
+                   OpenSslErrors();
         return false;
     }
     if (SSL_CTX_check_private_key(&context) != 1) {
