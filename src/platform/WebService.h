@@ -1,0 +1,70 @@
+#pragma once
+// The web service of the engine layer: runs the transfers of WebRequest and WebClient in the
+// background and hands their results to the main thread once per frame, in the engine's
+// notification step (FramePump::Poll). One service exists at a time; a backend (CurlWebService)
+// derives from it and is created by the program or the test after the engine.
+//
+// Threads: every member is main-thread only. A backend's own threads only produce events, which
+// the service collects in Poll.
+// Ownership: the service holds each running transfer's state until its final event; the handles
+// hold it as long as they live, so either side may go first.
+// Notifications: a transfer's state changes only inside Poll (or at once for Abort). In one Poll a
+// file download gets at most one progress call (with the latest counts) and then, if it ended, its
+// one completion call. Nothing is called for a transfer whose handle has gone, or after the service
+// has ended: transfers still running then are marked done with WebError::ShutDown.
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/FramePump.h"
+#include "platform/WebTransfer.h"
+
+namespace Quenby::Platform {
+
+class Engine;
+
+class WebService : public FramePump {
+public:
+    WebService(const WebService&) = delete;
+    WebService& operator=(const WebService&) = delete;
+
+    // The service in charge; throws std::logic_error when none runs.
+    static WebService& Instance();
+    static bool Exists();
+
+    // Starts a transfer; its state reports progress and completion from the next Poll on.
+    std::shared_ptr<WebTransferState> Start(WebTransferSpec spec);
+    // Ends a transfer at once: done now, with WebError::Aborted; no final notification.
+    void Abort(WebTransferState& state);
+    // Asks a transfer to stop; its completion arrives through Poll with the cancelled flag set.
+    void Cancel(WebTransferState& state);
+    // The handle is going away: stop the transfer and never notify it again.
+    void Detach(WebTransferState& state);
+
+    void Poll() final;
+
+protected:
+    // Becomes the service in charge and registers with `engine` as a frame pump. Throws
+    // std::logic_error when another service runs.
+    explicit WebService(Engine& engine);
+    // A backend stops its threads in its own destructor, before this one runs.
+    ~WebService() override;
+
+    // Main thread. Begin `spec` in the background under `id`.
+    virtual void StartTransfer(WebTransferId id, WebTransferSpec spec) = 0;
+    // Main thread. Stop `id` soon; its final event may still come and is then ignored unless the
+    // state asked for a cancel.
+    virtual void CancelTransfer(WebTransferId id) = 0;
+    // Main thread. The events produced since the last call, in order.
+    virtual std::vector<WebTransferEvent> TakeEvents() = 0;
+
+private:
+    void Forget(WebTransferState& state);
+
+    Engine* m_engine;
+    std::unordered_map<WebTransferId, std::shared_ptr<WebTransferState>> m_running;
+    WebTransferId m_nextId = 1;
+};
+
+}  // namespace Quenby::Platform

@@ -1,0 +1,11 @@
+#pragma once
+// Small encoded pictures for image transfers: a left half red and a right half blue.
+
+#include <string>
+
+namespace Quenby::Testing {
+
+std::string MakePng(int width, int height);
+std::string MakeJpeg(int width, int height);
+
+}  // namespace Quenby::Testing
