@@ -1,0 +1,11 @@
+#include "presentation/AnchorPosition.h"
+
+#include "platform/SceneObject.h"
+
+namespace Quenby {
+
+void AnchorPosition::Update() {
+    if (Platform::SceneObject* anchor = m_parent.Get()) GetTransform().SetPosition(anchor->GetTransform().Position());
+}
+
+}  // namespace Quenby

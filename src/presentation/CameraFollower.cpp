@@ -1,0 +1,32 @@
+#include "presentation/CameraFollower.h"
+
+#include <cmath>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Transform.h"
+#include "util/Utils.h"
+
+namespace Quenby {
+
+namespace {
+constexpr float kStopWithin = 2;  // degrees
+}  // namespace
+
+void CameraFollower::Update() {
+    Platform::Camera* camera = Platform::Camera::Main();
+    if (!camera) return;
+    float d = Utils::RemapRotation(camera->GetTransform().EulerAngles().y - m_angle);
+    if (m_following) {
+        if (std::fabs(d) < kStopWithin) {
+            m_following = false;
+            return;
+        }
+        m_angle += d * 2 * GetEngine().DeltaTime();
+        GetTransform().SetEulerAngles({0, m_angle, 0});
+    } else if (std::fabs(d) > m_angleMaxTolerance) {
+        m_following = true;
+    }
+}
+
+}  // namespace Quenby

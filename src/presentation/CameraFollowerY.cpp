@@ -1,0 +1,13 @@
+#include "presentation/CameraFollowerY.h"
+
+#include "platform/Camera.h"
+#include "platform/Transform.h"
+
+namespace Quenby {
+
+void CameraFollowerY::Update() {
+    if (Platform::Camera* camera = Platform::Camera::Main())
+        GetTransform().SetEulerAngles({0, camera->GetTransform().EulerAngles().y, 0});
+}
+
+}  // namespace Quenby

@@ -1,0 +1,13 @@
+#pragma once
+// A build marker: logs "Google VR" when it starts.
+
+#include "platform/Component.h"
+
+namespace Quenby {
+
+class CustomDefineTester : public Platform::Component {
+protected:
+    void Start() override;
+};
+
+}  // namespace Quenby
