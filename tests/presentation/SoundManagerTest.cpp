@@ -1,0 +1,75 @@
+#include <memory>
+#include <vector>
+
+#include "framework/EntityFixture.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
+#include "presentation/SoundManager.h"
+
+namespace Quenby {
+namespace {
+
+class SoundManagerTest : public Testing::EntityFixture {
+protected:
+    void SetUp() override {
+        EntityFixture::SetUp();
+        SoundManager::Reset();
+    }
+    void TearDown() override {
+        SoundManager::Reset();
+        EntityFixture::TearDown();
+    }
+    // A sound manager with a voice and a half-second click.
+    Platform::AudioSource& AddManager(const std::string& name) {
+        Platform::SceneObject& o = engine.ActiveScene().CreateRoot(name);
+        auto& voice = o.AddComponent<Platform::AudioSource>();
+        o.AddComponent<SoundManager>().m_sndClick = click;
+        return voice;
+    }
+    std::shared_ptr<Platform::AudioClip> click = std::make_shared<Platform::AudioClip>("click", 10, 1, std::vector<float>(5));
+};
+
+TEST_F(SoundManagerTest, ASecondClickRestartsTheClipOnTheOneVoice) {
+    Platform::AudioSource& voice = AddManager("SoundManager");
+    RunFrames(1);
+    SoundManager::PlaySound(SoundId::Click);
+    RunFrames(10);  // 10 / 60 s into the half-second clip
+    EXPECT_TRUE(voice.IsPlaying());
+    EXPECT_GT(voice.Time(), 0.1f);
+    SoundManager::PlaySound(SoundId::Click);
+    EXPECT_EQ(voice.clip, click);
+    EXPECT_EQ(voice.Time(), 0);
+    EXPECT_EQ(voice.PlayCount(), 2u);
+    RunFrames(40);
+    EXPECT_FALSE(voice.IsPlaying());
+}
+
+TEST_F(SoundManagerTest, WithoutAManagerOrAVoicePlaySoundDoesNothing) {
+    SoundManager::PlaySound(SoundId::Click);  // none started yet
+    auto& mute = engine.ActiveScene().CreateRoot("Mute").AddComponent<SoundManager>();
+    mute.m_sndClick = click;
+    RunFrames(1);
+    SoundManager::PlaySound(SoundId::Click);  // started, but its object has no audio source
+    ASSERT_NE(SoundManager::m_soundList, nullptr);
+    mute.Object().Destroy();
+    RunFrames(1);
+    EXPECT_EQ(SoundManager::m_soundList, nullptr);
+    SoundManager::PlaySound(SoundId::Click);
+}
+
+TEST_F(SoundManagerTest, AnOlderManagerLeavingKeepsTheNewerOnesSounds) {
+    Platform::AudioSource& oldVoice = AddManager("Old");
+    RunFrames(1);
+    Platform::AudioSource& newVoice = AddManager("New");
+    RunFrames(1);
+    oldVoice.Object().Destroy();
+    RunFrames(1);
+    SoundManager::PlaySound(SoundId::Click);
+    EXPECT_TRUE(newVoice.IsPlaying());
+    newVoice.Object().Destroy();
+    RunFrames(1);
+    EXPECT_EQ(SoundManager::m_soundList, nullptr);
+}
+
+}  // namespace
+}  // namespace Quenby
