@@ -24,7 +24,7 @@ std::string UtcTimeOfDay() {
 
 const std::string& BaseEntity::EntityName() const { return Object().Name(); }
 
-std::string BaseEntity::ToString() const { return EntityName() + " (" + TypeName() + ")"; }
+std::string BaseEntity::TextForm() const { return EntityName() + " (" + TypeName() + ")"; }
 
 void BaseEntity::InitializeEntity() {
     if (m_dontDestroyOnLoad) Object().KeepAcrossSceneChanges();
@@ -105,13 +105,13 @@ EntityState BaseEntity::GetFSMState(EntityState stateId, FSMstate fsmState) cons
 
 void BaseEntity::RefreshStatesView() {
     m_statesView.resize(m_FSM.size());
-    for (std::size_t i = 0; i < m_FSM.size(); ++i) m_statesView[i] = Quenby::ToString(m_FSM[i].second);
+    for (std::size_t i = 0; i < m_FSM.size(); ++i) m_statesView[i] = ToString(m_FSM[i].second);
 }
 
 void BaseEntity::LogStateChange(EntityState stateId) const {
     Utils::DebugLog(">>>>> " + UtcTimeOfDay() + " " + TypeName() + "::" + EntityName() + " ####### " +
-                    Quenby::ToString(Find(m_previousFSM, stateId)) + " => " +
-                    Quenby::ToString(Find(m_FSM, stateId)));
+                    ToString(Find(m_previousFSM, stateId)) + " => " +
+                    ToString(Find(m_FSM, stateId)));
 }
 
 void BaseEntity::OnDestroy() { EntityDB::RemoveEntity(*this); }

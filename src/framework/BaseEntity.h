@@ -46,7 +46,7 @@ public:
     std::string TypeName() const { return ClassName(); }
     const std::string& EntityName() const;
     // "Name (Class)", as the registry's log lines show an entity.
-    std::string ToString() const;
+    std::string TextForm() const;
 
     // The ten operations every entity may override, in this order.
     virtual void InitializeEntity();

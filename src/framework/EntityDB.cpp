@@ -62,7 +62,7 @@ void EntityDB::AddEntity(BaseEntity& ent) {
     if (const Filed* stale = map->Find(name)) Unfile(*stale);
     map->Put(name, Filed{Platform::Handle<BaseEntity>(std::static_pointer_cast<BaseEntity>(ent.shared_from_this())), &ent});
     ++ent.m_registrations;
-    Utils::DebugLog("AGGIUNTO " + type + "::" + ent.ToString());
+    Utils::DebugLog("AGGIUNTO " + type + "::" + ent.TextForm());
 }
 
 void EntityDB::Unfile(const Filed& filed) {
