@@ -32,6 +32,15 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     app.add_option("--script", options.script, "Play the timed input commands of FILE")
         ->option_text("FILE")
         ->check(CLI::ExistingFile);
+    app.add_option("--server", options.server, "Base address of the content server (default https://localhost:8443)")
+        ->option_text("URL")
+        ->check(CLI::Validator(
+            [](std::string& url) {
+                while (url.ends_with('/')) url.pop_back();
+                return url.starts_with("https://") && url.size() > 8 ? std::string()
+                                                                     : "the address must begin with https://";
+            },
+            "URL"));
 
     try {
         app.parse(argc, argv);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/GeneralData.h"
 #include "platform/DeviceProfile.h"
 
 namespace Quenby {
@@ -16,6 +17,8 @@ struct CommandLine {
     Platform::DeviceKind device = Platform::DeviceKind::Phone;
     std::string logFile;
     std::string script;
+    // Base address of the content server: https, without trailing "/".
+    std::string server{GeneralData::kDefaultServerUrl};
 
     // Parses argv. Help and version are printed here and end the program with 0; a bad option
     // or value prints one line "quenby: ..." to standard error and ends it with 2.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/GeneralData.h"
 #include "main/CommandLine.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Engine.h"
@@ -32,6 +33,7 @@ int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
 
 int Run(const CommandLine& options) {
     if (!options.logFile.empty()) Platform::Log::OpenFile(options.logFile);
+    GeneralData::serverUrl = options.server;
     Platform::Engine engine;
     engine.SetFolders(options.dataDir.empty() ? Platform::Folders::FromEnvironment()
                                               : Platform::Folders::Under(options.dataDir));
