@@ -78,6 +78,9 @@ protected:
 
     std::int32_t m_remoteCallCurrentAttempt = 0;
     RemoteCallId m_lastRemoteCallId = RemoteCallId::None;
+    // Starts `routine` (an HTTP call, see Utils::HttpCall) on this entity and counts it as an
+    // attempt of `methodId`: consecutive calls with one id are attempts of one call.
+    void StartRemoteCall(RemoteCallId methodId, Platform::Task routine);
 
 private:
     friend class EntityDB;

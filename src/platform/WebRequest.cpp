@@ -33,6 +33,16 @@ WebRequest WebRequest::PostForm(std::string url, const WebForm& form) {
     return WebRequest(std::move(spec));
 }
 
+WebRequest WebRequest::Failed(std::string url, WebResult failure) {
+    WebTransferSpec spec;
+    spec.url = std::move(url);
+    WebRequest request(std::move(spec));
+    request.m_state = std::make_shared<WebTransferState>();
+    request.m_state->done = true;
+    request.m_state->result = std::move(failure);
+    return request;
+}
+
 WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
     if (this != &other) {
         Release();
@@ -55,6 +65,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
 }
 
 void WebRequest::Send() {
+    if (m_state && m_state->done && !m_state->id) return;
     if (m_state) throw std::logic_error("the request to " + Url() + " was sent twice");
     m_state = WebService::Instance().Start(m_spec);
 }

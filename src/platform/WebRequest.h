@@ -28,6 +28,9 @@ public:
     static WebRequest Get(std::string url);
     static WebRequest GetImage(std::string url);
     static WebRequest PostForm(std::string url, const WebForm& form);
+    // A request that is already done with `failure`, for callers that refuse an address themselves
+    // and still owe their receiver a finished request. Send does nothing on it.
+    static WebRequest Failed(std::string url, WebResult failure);
 
     WebRequest(WebRequest&& other) noexcept = default;
     WebRequest& operator=(WebRequest&& other) noexcept;
@@ -39,7 +42,7 @@ public:
     // Before Send only; throws std::logic_error afterwards.
     void SetRequestHeader(std::string name, std::string value);
     // Hands the request to the web service. Throws std::logic_error when no service runs or when
-    // the request was already sent.
+    // the request was already sent (a Failed request stays as it is).
     void Send();
     // Stops the transfer: the request is done at once, with an error text. No effect once done.
     void Abort();

@@ -13,6 +13,7 @@ std::string_view to_string(WebError error) {
         case WebError::HttpStatus: return "HttpStatus";
         case WebError::LocalFile: return "LocalFile";
         case WebError::Decode: return "Decode";
+        case WebError::Refused: return "Refused";
         case WebError::Aborted: return "Aborted";
         case WebError::ShutDown: return "ShutDown";
     }

@@ -18,6 +18,7 @@ enum class WebError {
     HttpStatus,         // the server answered with a status of 400 or more
     LocalFile,          // a file:// address that cannot be read, or a destination that cannot be written
     Decode,             // the body is not a JPEG or PNG image
+    Refused,            // the requester refused to make the transfer (an address it does not fetch)
     Aborted,            // aborted or cancelled by the requester
     ShutDown,           // the web service ended before the transfer did
 };

@@ -1,0 +1,94 @@
+#include "net/DownloadData.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/GeneralData.h"
+#include "net/DownloadManager.h"
+#include "net/FetchPolicy.h"
+#include "platform/Guard.h"
+#include "util/Utils.h"
+
+namespace Quenby {
+
+void DownloadData::StartDownload() {
+    state = DownloadState::Downloading;
+    if (useWebClient) {
+        m_webClient = std::make_unique<Platform::WebClient>();
+        m_webClient->onCompleted = [this](Platform::WebClient& sender, const Platform::WebDownloadCompletion& record) {
+            Callback_ContentDownloaded(sender, record);
+        };
+        m_webClient->onProgress = [this](Platform::WebClient& sender, const Platform::WebDownloadProgress& progress) {
+            Callback_ContentDownloadProgress(sender, progress);
+        };
+        if (auto refusal = FetchPolicy::Refusal(url, GeneralData::localDataPath)) {
+            Utils::DebugLog(*refusal);
+            Callback_ContentDownloaded(*m_webClient, {Platform::WebResult::Failure(Platform::WebError::Refused, *refusal)});
+            return;
+        }
+        m_webClient->DownloadFileAsync(url, pathToSave);
+        return;
+    }
+    auto onDone = [this](const Platform::WebRequest& request) { Local_OnDone(request); };
+    switch (type) {
+        case DownloadType::Video: StartTask(LoadMovie(onDone, Callback_OnProgress)); break;
+        case DownloadType::Texture: StartTask(LoadTexture(onDone, Callback_OnProgress)); break;
+        case DownloadType::All:
+            // All names no kind of transfer: the item ends at once instead of holding the queue.
+            Local_OnDone(Platform::WebRequest::Failed(
+                url, Platform::WebResult::Failure(Platform::WebError::Refused,
+                                                  "a download of type All names no transfer: " + url)));
+            break;
+    }
+}
+
+Platform::Task DownloadData::Await(Platform::WebRequest& request, RequestDone onDone, ProgressReceiver onProgress) {
+    request.Send();
+    while (!request.IsDone()) {
+        if (onProgress) onProgress(request.Progress());
+        co_await Platform::NextFrame{};
+    }
+    onDone(request);
+}
+
+Platform::Task DownloadData::LoadTexture(RequestDone onDone, ProgressReceiver onProgress) {
+    webRequest = std::make_unique<Platform::WebRequest>(FetchPolicy::Get(url, true));
+    co_await Await(*webRequest, std::move(onDone), std::move(onProgress));
+    webRequest.reset();
+}
+
+Platform::Task DownloadData::LoadMovie(RequestDone onDone, ProgressReceiver onProgress) {
+    Utils::DebugLog("LoadMovie: " + url);
+    Platform::WebRequest request = FetchPolicy::Get(url, false);
+    co_await Await(request, std::move(onDone), std::move(onProgress));
+}
+
+void DownloadData::Local_OnDone(const Platform::WebRequest& request) {
+    state = DownloadState::Done;
+    if (Callback_OnDone) Callback_OnDone(request, url);
+}
+
+void DownloadData::Callback_ContentDownloadProgress(Platform::WebClient&, const Platform::WebDownloadProgress& progress) {
+    if (progress.totalBytesToReceive == 0) return;
+    Platform::Guard([&] {
+        if (Callback_OnProgress)
+            Callback_OnProgress(static_cast<float>(progress.bytesReceived) /
+                                static_cast<float>(progress.totalBytesToReceive));
+    });
+}
+
+void DownloadData::Callback_ContentDownloaded(Platform::WebClient&, const Platform::WebDownloadCompletion& record) {
+    if (!record.error || record.cancelled) {
+        Platform::Guard([&] {
+            if (std::filesystem::exists(pathToSave)) std::filesystem::remove(pathToSave);
+        });
+    }
+    state = DownloadState::Done;
+    if (!Callback_OnDoneWebClient)
+        throw std::invalid_argument("the download of " + url + " to " + pathToSave + " has no completion receiver");
+    Callback_OnDoneWebClient(record, pathToSave);
+}
+
+void DownloadData::OnDestroy() { DownloadManager::AbortAllDownloadsofType(DownloadType::All); }
+
+}  // namespace Quenby

@@ -1,0 +1,32 @@
+#pragma once
+// The layout of the local file cache under GeneralData::localDataPath: its fixed entries and the
+// naming rules the catalog, the posters, the media manager and the controllers share.
+
+#include <cstdint>
+#include <string>
+
+namespace Quenby {
+
+class LocalCache {
+public:
+    LocalCache() = delete;
+
+    // The catalog as last fetched online, and the catalog in the older format.
+    static constexpr const char* kContentsCopy = "Catalog_Zephrin.json";
+    static constexpr const char* kOlderCatalog = "Catalog.json";
+    static constexpr const char* kPosterFolder = "poster/";
+
+    // "file://" + path when the path begins with "/", else "file:///" + path.
+    static std::string LocalFileUrl(const std::string& path);
+    // "_" + name with each space as "_" + "_" + id + "_", made safe as a file name.
+    static std::string ContentPrefix(const std::string& name, std::int32_t id);
+    // The cache file name of a content's video: with the content-platform format the content
+    // prefix and the safe file name, with the older format the safe file name alone.
+    static std::string LocalVideoName(bool useZephrin, const std::string& name, std::int32_t id,
+                                      const std::string& fileName);
+    // Whether a file name taken unchanged from a catalog record names a file of the cache folder
+    // itself: no path separator, not "." or "..". A refused name is logged.
+    static bool AcceptsRecordFileName(const std::string& fileName);
+};
+
+}  // namespace Quenby
