@@ -41,6 +41,10 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
                                                                      : "the address must begin with https://";
             },
             "URL"));
+    app.add_option("--ca-file", options.caFile,
+                   "Also trust the certificates in PEM file FILE (the CA of a private content server)")
+        ->option_text("FILE")
+        ->check(CLI::ExistingFile);
 
     try {
         app.parse(argc, argv);

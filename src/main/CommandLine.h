@@ -19,6 +19,8 @@ struct CommandLine {
     std::string script;
     // Base address of the content server: https, without trailing "/".
     std::string server{GeneralData::kDefaultServerUrl};
+    // A PEM file of certificates to trust besides the system's (a private server's CA).
+    std::string caFile;
 
     // Parses argv. Help and version are printed here and end the program with 0; a bad option
     // or value prints one line "quenby: ..." to standard error and ends it with 2.

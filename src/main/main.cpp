@@ -12,6 +12,7 @@
 #include "platform/InterfaceScriptActions.h"
 #include "platform/Log.h"
 #include "platform/ScriptPlayer.h"
+#include "platform/curl/CurlWebService.h"
 #include "platform/headless/HeadlessRuntime.h"
 #include "scenes/SceneCatalog.h"
 
@@ -41,6 +42,7 @@ int Run(const CommandLine& options) {
     device.uniqueId = Platform::DeviceIdentity::LoadOrCreate(engine.GetFolders());
     engine.SetDevice(device);
     engine.GetInput().SetGyroscopePresent(engine.GetDevice().gyroscope);
+    Platform::CurlWebService web(engine, Platform::CurlWebOptions{options.caFile});
     SceneCatalog::RegisterAll(engine);
     engine.LoadScene(SceneCatalog::kStartScene);
     if (!options.headless) {
