@@ -75,4 +75,9 @@ bool ContentRecordReader::Bool(std::string_view key) const {
     return member->get<bool>();
 }
 
+bool ContentRecordReader::Is(std::string_view key, std::string_view text) const {
+    const nlohmann::ordered_json* member = Find(key);
+    return member && member->is_string() && member->get_ref<const std::string&>() == text;
+}
+
 }  // namespace Quenby

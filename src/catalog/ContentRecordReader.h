@@ -28,6 +28,8 @@ public:
     std::int32_t Int(std::string_view key) const;
     float Float(std::string_view key) const;
     bool Bool(std::string_view key) const;
+    // Whether the member is the string `text` (any other value, or none, is not; never fails).
+    bool Is(std::string_view key, std::string_view text) const;
 
 private:
     // The member, or nullptr when it is missing or null.
