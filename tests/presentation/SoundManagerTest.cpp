@@ -71,5 +71,15 @@ TEST_F(SoundManagerTest, AnOlderManagerLeavingKeepsTheNewerOnesSounds) {
     EXPECT_EQ(SoundManager::m_soundList, nullptr);
 }
 
+TEST_F(SoundManagerTest, TheShippedClickIsAShortSoundOfTheAssets) {
+    auto file = engine.GetTextResources().Locate("click.wav");
+    ASSERT_TRUE(file.has_value());
+    auto shipped = Platform::AudioClip::LoadWav(*file);
+    EXPECT_EQ(shipped->Frequency(), 44100);
+    EXPECT_EQ(shipped->Channels(), 1);
+    EXPECT_GT(shipped->Length(), 0.01f);
+    EXPECT_LT(shipped->Length(), 0.1f);
+}
+
 }  // namespace
 }  // namespace Quenby
