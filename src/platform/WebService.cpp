@@ -1,5 +1,6 @@
 #include "platform/WebService.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/Engine.h"
@@ -11,7 +12,7 @@ namespace {
 WebService* g_service = nullptr;
 }
 
-WebService::WebService(Engine& engine) : m_engine(&engine) {
+WebService::WebService(Engine& engine, bool pacing) : m_engine(&engine), m_pacing(pacing) {
     if (g_service) throw std::logic_error("a web service is already running; only one may exist at a time");
     g_service = this;
     engine.AddFramePump(*this);
@@ -74,7 +75,12 @@ void WebService::Poll() {
         bool final;
     };
     std::vector<Notice> notices;
-    for (WebTransferEvent& event : TakeEvents()) {
+    const auto now = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration wait{0};
+    if (m_pacing && !m_running.empty())
+        wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<float>(m_engine->DeltaTime())) - (now - m_lastPoll);
+    for (WebTransferEvent& event : TakeEvents(std::max(wait, std::chrono::steady_clock::duration{0}))) {
         auto it = m_running.find(event.id);
         if (it == m_running.end()) continue;
         std::shared_ptr<WebTransferState> state = it->second;
@@ -97,6 +103,7 @@ void WebService::Poll() {
         state->image = std::move(event.image);
         notices.push_back({state, true});
     }
+    m_lastPoll = std::chrono::steady_clock::now();
     // Receivers may start, cancel or drop transfers: each notice re-reads its state's receiver.
     for (const Notice& notice : notices) {
         if (!notice.final && notice.state->cancelRequested) continue;

@@ -12,7 +12,12 @@
 // file download gets at most one progress call (with the latest counts) and then, if it ended, its
 // one completion call. Nothing is called for a transfer whose handle has gone, or after the service
 // has ended: transfers still running then are marked done with WebError::ShutDown.
+// Pacing: transfers run in wall time, frames in frame time. A runtime that runs frames faster than
+// real time (headless) would let frame-time time-outs expire before any answer could arrive, so
+// with pacing on, Poll waits while transfers are running until an event arrives or the frame has
+// lasted its frame time in wall time. Frames paced by a display never wait.
 
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -47,7 +52,7 @@ public:
 protected:
     // Becomes the service in charge and registers with `engine` as a frame pump. Throws
     // std::logic_error when another service runs.
-    explicit WebService(Engine& engine);
+    WebService(Engine& engine, bool pacing);
     // A backend stops its threads in its own destructor, before this one runs.
     ~WebService() override;
 
@@ -56,13 +61,16 @@ protected:
     // Main thread. Stop `id` soon; its final event may still come and is then ignored unless the
     // state asked for a cancel.
     virtual void CancelTransfer(WebTransferId id) = 0;
-    // Main thread. The events produced since the last call, in order.
-    virtual std::vector<WebTransferEvent> TakeEvents() = 0;
+    // Main thread. The events produced since the last call, in order; when there are none, waits
+    // up to `wait` for the first.
+    virtual std::vector<WebTransferEvent> TakeEvents(std::chrono::steady_clock::duration wait) = 0;
 
 private:
     void Forget(WebTransferState& state);
 
     Engine* m_engine;
+    bool m_pacing;
+    std::chrono::steady_clock::time_point m_lastPoll = std::chrono::steady_clock::now();
     std::unordered_map<WebTransferId, std::shared_ptr<WebTransferState>> m_running;
     WebTransferId m_nextId = 1;
 };

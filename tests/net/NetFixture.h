@@ -8,7 +8,11 @@
 #include <memory>
 #include <thread>
 
+#include "app/GeneralData.h"
+#include "framework/EntityDB.h"
+#include "net/DownloadManager.h"
 #include "platform/EngineFixture.h"
+#include "platform/Scene.h"
 #include "platform/curl/CurlWebService.h"
 #include "support/LoopbackHttpsServer.h"
 
@@ -30,9 +34,11 @@ protected:
         server.reset();
     }
 
-    void StartService(const std::string& caFile) {
+    // With pacing (as in the program) frames wait for running transfers instead of outrunning them.
+    void StartService(const std::string& caFile, long stallSeconds = kStallSeconds, bool pacing = true) {
         service.reset();
-        service = std::make_unique<Platform::CurlWebService>(engine, Platform::CurlWebOptions{caFile, kStallSeconds});
+        service = std::make_unique<Platform::CurlWebService>(engine,
+                                                             Platform::CurlWebOptions{caFile, stallSeconds, pacing});
     }
 
     // Runs frames of `dt` until `done()` holds; false when `limit` of wall time passed first.
@@ -49,6 +55,37 @@ protected:
 
     std::unique_ptr<LoopbackHttpsServer> server;
     std::unique_ptr<Platform::CurlWebService> service;
+};
+
+// The same, with the system's class-wide state reset around each test, a scene holding the bus
+// (where the test's entities and the download queue go) and the local cache folder in place.
+class NetSystemFixture : public NetFixture {
+protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        ResetSystem();
+        std::filesystem::create_directories(Dir() / "data");
+        GeneralData::localDataPath = (Dir() / "data").string() + "/";
+        scene = &LoadScene("Net", [](Platform::Scene& s) { s.CreateRoot("EntityDB").AddComponent<EntityDB>(); });
+        RunFrames(1);
+    }
+    void TearDown() override {
+        NetFixture::TearDown();
+        ResetSystem();
+    }
+    static void ResetSystem() {
+        EntityDB::Reset();
+        GeneralData::Reset();
+        DownloadManager::Reset();
+    }
+    // A new root object with a T, started (registered) at the next frame.
+    template <typename T>
+    T& Add(const std::string& name) {
+        return scene->CreateRoot(name).AddComponent<T>();
+    }
+    std::string Cache(const std::string& name) const { return GeneralData::localDataPath + name; }
+
+    Platform::Scene* scene = nullptr;
 };
 
 }  // namespace Quenby::Testing

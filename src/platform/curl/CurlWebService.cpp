@@ -51,6 +51,7 @@ struct CurlWebService::Impl {
     bool stopping = false;
 
     std::mutex eventMutex;
+    std::condition_variable eventReady;
     std::vector<WebTransferEvent> events;
 
     std::mutex decodeMutex;
@@ -62,8 +63,11 @@ struct CurlWebService::Impl {
     std::thread decoder;
 
     void Post(WebTransferEvent event) {
-        std::lock_guard lock(eventMutex);
-        events.push_back(std::move(event));
+        {
+            std::lock_guard lock(eventMutex);
+            events.push_back(std::move(event));
+        }
+        eventReady.notify_one();
     }
 
     void Push(Command command) {
@@ -169,7 +173,7 @@ void CurlWebService::Impl::RunDecoder() {
 }
 
 CurlWebService::CurlWebService(Engine& engine, CurlWebOptions options)
-    : WebService(engine), m_impl(std::make_unique<Impl>()) {
+    : WebService(engine, options.pacing), m_impl(std::make_unique<Impl>()) {
     InitCurlOnce();
     if (!options.caFile.empty() && !std::ifstream(options.caFile))
         throw std::runtime_error("the CA file " + options.caFile + " cannot be read");
@@ -208,9 +212,10 @@ void CurlWebService::StartTransfer(WebTransferId id, WebTransferSpec spec) {
 
 void CurlWebService::CancelTransfer(WebTransferId id) { m_impl->Push(CancelCommand{id}); }
 
-std::vector<WebTransferEvent> CurlWebService::TakeEvents() {
+std::vector<WebTransferEvent> CurlWebService::TakeEvents(std::chrono::steady_clock::duration wait) {
     std::vector<WebTransferEvent> taken;
-    std::lock_guard lock(m_impl->eventMutex);
+    std::unique_lock lock(m_impl->eventMutex);
+    if (wait > wait.zero()) m_impl->eventReady.wait_for(lock, wait, [&] { return !m_impl->events.empty(); });
     taken.swap(m_impl->events);
     return taken;
 }

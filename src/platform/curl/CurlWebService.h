@@ -9,6 +9,8 @@
 // of a PEM file (a private server's CA) to the system's trusted ones; an untrusted certificate
 // fails the transfer with "certificate of HOST not trusted (use --ca-file)".
 // A transfer that receives nothing for `stallSeconds` fails with WebError::Stalled.
+// `pacing`: see WebService (on in the program; tests that simulate long waits in frame time turn
+// it off).
 //
 // Threads: construct and destroy on the main thread, after the engine and before it ends.
 
@@ -22,6 +24,7 @@ namespace Quenby::Platform {
 struct CurlWebOptions {
     std::string caFile;
     long stallSeconds = 30;
+    bool pacing = true;
 };
 
 class CurlWebService final : public WebService {
@@ -34,7 +37,7 @@ public:
 private:
     void StartTransfer(WebTransferId id, WebTransferSpec spec) override;
     void CancelTransfer(WebTransferId id) override;
-    std::vector<WebTransferEvent> TakeEvents() override;
+    std::vector<WebTransferEvent> TakeEvents(std::chrono::steady_clock::duration wait) override;
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;
