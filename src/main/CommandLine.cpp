@@ -46,6 +46,14 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("FILE")
         ->check(CLI::ExistingFile);
 
+    std::string modality;
+    app.add_option("--modality", modality, "Open this flavour directly: Oculus, Cardboard or NoVR")
+        ->option_text("FLAVOUR")
+        ->check(CLI::IsMember({"Oculus", "Cardboard", "NoVR"}));
+    app.add_option("--deeplink", options.deeplink,
+                   "Open the link URL (quenby://...); a player already running takes it instead")
+        ->option_text("URL");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -62,6 +70,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         std::exit(2);
     }
     options.device = *Platform::DeviceKindFromString(device);
+    for (BuildModality m : {BuildModality::Oculus, BuildModality::Cardboard, BuildModality::NoVR})
+        if (ToString(m) == modality) options.modality = m;
     return options;
 }
 

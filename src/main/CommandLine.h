@@ -21,6 +21,10 @@ struct CommandLine {
     std::string server{GeneralData::kDefaultServerUrl};
     // A PEM file of certificates to trust besides the system's (a private server's CA).
     std::string caFile;
+    // The flavour to open directly, skipping the start scene.
+    std::optional<BuildModality> modality;
+    // A link that opens the player ("quenby://content?id=12"); handed to a running player if any.
+    std::string deeplink;
 
     // Parses argv. Help and version are printed here and end the program with 0; a bad option
     // or value prints one line "quenby: ..." to standard error and ends it with 2.

@@ -7,6 +7,7 @@
 
 #include "app/GeneralData.h"
 #include "main/CommandLine.h"
+#include "platform/DeepLinkListener.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Engine.h"
 #include "platform/InterfaceScriptActions.h"
@@ -15,6 +16,7 @@
 #include "platform/curl/CurlWebService.h"
 #include "platform/headless/HeadlessRuntime.h"
 #include "scenes/SceneCatalog.h"
+#include "scenes/SceneLaunch.h"
 
 using namespace Quenby;
 
@@ -43,8 +45,13 @@ int Run(const CommandLine& options) {
     engine.SetDevice(device);
     engine.GetInput().SetGyroscopePresent(engine.GetDevice().gyroscope);
     Platform::CurlWebService web(engine, Platform::CurlWebOptions{options.caFile});
-    SceneCatalog::RegisterAll(engine);
-    engine.LoadScene(SceneCatalog::kStartScene);
+    Platform::DeepLinkListener& links = engine.GetDeepLinks();
+    links.Listen(Platform::DeepLinkListener::DefaultSocketPath());
+    if (!options.deeplink.empty()) links.Activate(options.deeplink);
+    SceneLaunch launch;
+    launch.modality = options.modality;
+    SceneCatalog::RegisterAll(engine, launch);
+    engine.LoadScene(SceneCatalog::FirstScene(launch));
     if (!options.headless) {
         std::fputs("quenby: the window runtime is not available in this build; run with --headless\n", stderr);
         return 2;
@@ -56,6 +63,12 @@ int Run(const CommandLine& options) {
 
 int main(int argc, char** argv) {
     CommandLine options = CommandLine::Parse(argc, argv);
+    // A link for a player that is already running goes to that player, and this one ends.
+    if (!options.deeplink.empty() &&
+        Platform::DeepLinkListener::Forward(Platform::DeepLinkListener::DefaultSocketPath(), options.deeplink)) {
+        std::fputs("quenby: the link was handed to the running player\n", stderr);
+        return 0;
+    }
     try {
         return Run(options);
     } catch (const std::exception& e) {

@@ -25,6 +25,7 @@ Engine::Engine()
     if (g_instance) throw std::logic_error("a second engine was created while one is running");
     g_instance = this;
     m_input.SetGyroscopePresent(m_device.gyroscope);
+    AddFramePump(m_deepLinks);
 }
 
 Engine::~Engine() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DeepLinkListener.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Folders.h"
 #include "platform/Handle.h"
@@ -86,6 +87,7 @@ public:
     StoredSettings& GetSettings() { return *m_settings; }
     TextResources& GetTextResources() { return m_textResources; }
     XRDevice& GetXRDevice() { return m_xr; }
+    DeepLinkListener& GetDeepLinks() { return m_deepLinks; }
 
 private:
     friend class Component;
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<StoredSettings> m_settings;
     TextResources m_textResources;
     XRDevice m_xr;
+    DeepLinkListener m_deepLinks;
 };
 
 }  // namespace Quenby::Platform

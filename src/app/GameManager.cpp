@@ -1,0 +1,418 @@
+#include "app/GameManager.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/ExitCountdown.h"
+#include "app/GeneralData.h"
+#include "framework/EntityDB.h"
+#include "framework/EntityType.h"
+#include "input/ClickedButton.h"
+#include "net/DownloadManager.h"
+#include "net/LocalCache.h"
+#include "net/RemoteApi.h"
+#include "net/RemoteCallLog.h"
+#include "platform/Engine.h"
+#include "platform/Guard.h"
+#include "platform/Image.h"
+#include "platform/Text.h"
+#include "platform/XRDevice.h"
+#include "util/Utils.h"
+
+namespace Quenby {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+constexpr const char* kStartScene = "ModalitySelector";
+
+void ToUImanager(EntityMessage msg, const MessageData& data) { EntityDB::SendMessage(EntityType::UImanager, "", msg, data); }
+void Notice(const char* id) { ToUImanager(EntityMessage::UIMANAGER_SetTextInfo, id); }
+void ChooseInput(const MessageData& modality = {}) {
+    EntityDB::SendMessage(EntityType::InputManager, "", EntityMessage::INPUTMANAGER_SetInputSystem, modality);
+}
+}  // namespace
+
+void GameManager::Start() {
+    BaseEntity::Start();
+    Activate(true);
+}
+
+// ---- activation and the start decision ----
+
+void GameManager::InitializeUI(bool) {
+    Platform::Engine& engine = GetEngine();
+    if (engine.IsSceneLoaded(kStartScene)) engine.UnloadScene(kStartScene);
+    engine.GetXRDevice().SetEyeTextureResolutionScale(1.2f);
+    DownloadManager::AbortAllDownloadsofType(DownloadType::All);
+    GeneralData::buildModality = m_buildModality;
+    if (m_buildModality != BuildModality::Oculus)
+        Platform::Guard([&] { engine.GetSettings().SetString("LastModality", ToString(m_buildModality)); });
+    GeneralData::useZephrin = m_useZephrin;
+    GeneralData::varnEditor = m_varnEditor;
+    GeneralData::SetUpAtActivation(engine);
+    EntityDB::RemoveMessage(EntityMessage::ENTITYDB_EraseAllMessages, "", "");
+    if (m_varnEditor || Cardboard())
+        StartEverything();
+    else
+        // The hand-controller flavour starts once its XR device is on, one frame from now.
+        LoadVRDevice(Platform::XRDevice::kOculus);
+    ChooseInput();
+}
+
+void GameManager::StartEverything() {
+    Platform::Guard([&] {
+        if (!m_useZephrin) {
+            GeneralData::isOnline = false;
+            SetState(EntityState::GAMEMANAGER_LoadingData);
+            CallRemoteMethod(RemoteCallId::GetCatalog, nullptr);
+        } else if (Cardboard()) {
+            ToUImanager(EntityMessage::GENERIC_Show, UIobjectID::CanvasCardboardStuff);
+            if (GetEngine().GetInput().GyroscopePresent() && !Utils::IAmTablet()) {
+                LoadVRDevice(Platform::XRDevice::kCardboard);
+            } else if (m_varnEditor) {
+                SetState(EntityState::GAMEMANAGER_CheckingInternetConnection);
+                ChooseInput();
+                CallRemoteMethod(RemoteCallId::CheckInternetConnection, nullptr);
+            } else {
+                // No viewer can be used here: the viewer's panels stay, their close button leads back.
+                ToUImanager(EntityMessage::GENERIC_Hide, UIobjectID::PanelCardboardWait);
+                ChooseInput(InputModality::Mouse);
+            }
+        } else {
+            SetState(EntityState::GAMEMANAGER_CheckingInternetConnection);
+            CallRemoteMethod(RemoteCallId::CheckInternetConnection, nullptr);
+        }
+    });
+}
+
+void GameManager::LoadVRDevice(const std::string& newDevice) {
+    StartTask(Utils::LoadVRDevice(newDevice, [handle = GetHandle<GameManager>()](const std::string& name) {
+        if (auto* self = handle.Get()) self->onVRDeviceLoaded(name);
+    }));
+}
+
+void GameManager::onVRDeviceLoaded(const std::string& VRDeviceName) {
+    Platform::Guard([&] {
+        if (VRDeviceName == Platform::XRDevice::kNone) {
+            DownloadManager::AbortAllDownloadsofType(DownloadType::All);
+            GetEngine().LoadScene(kStartScene);
+        } else if (VRDeviceName == Platform::XRDevice::kCardboard) {
+            SetState(EntityState::GAMEMANAGER_CheckingInternetConnection);
+            ChooseInput();
+            CallRemoteMethod(RemoteCallId::CheckInternetConnection, nullptr);
+        } else if (VRDeviceName == Platform::XRDevice::kOculus) {
+            StartEverything();
+        }
+    });
+}
+
+// ---- states ----
+
+void GameManager::InitializeState() {
+    auto hideAll = [] { ToUImanager(EntityMessage::GENERIC_Hide, UIobjectID::ALL); };
+    auto show = [](UIobjectID id) { ToUImanager(EntityMessage::GENERIC_Show, id); };
+    switch (State()) {
+    case EntityState::GAMEMANAGER_AskingContentsDownload:
+        hideAll();
+        show(UIobjectID::PanelDownloadContents);
+        break;
+    case EntityState::GAMEMANAGER_CheckingInternetConnection:
+    case EntityState::GAMEMANAGER_LoadingData:
+        hideAll();
+        show(UIobjectID::WaitTrail);
+        break;
+    case EntityState::GAMEMANAGER_DownloadingContents:
+        show(UIobjectID::ProgressBarDownloadContents);
+        break;
+    case EntityState::GAMEMANAGER_CatalogNavigation:
+        hideAll();
+        if (Cardboard()) show(UIobjectID::PanelCardboardRecenter);
+        EntityDB::SendMessage(EntityType::CatalogManager, "", EntityMessage::GENERIC_Create);
+        break;
+    case EntityState::GAMEMANAGER_CountdownToExit:
+        hideAll();
+        show(UIobjectID::PanelNoNetwork);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- server calls and answers ----
+
+void GameManager::CallRemoteMethod(RemoteCallId methodId, const Json&) {
+    Platform::Guard([&] {
+        RemoteRequest request;
+        switch (methodId) {
+        case RemoteCallId::CheckInternetConnection:
+            request = RemoteApi::CheckInternetConnection(GeneralData::serverUrl);
+            break;
+        case RemoteCallId::RegisterDevice: {
+            const Platform::DeviceProfile& device = GetEngine().GetDevice();
+            request = RemoteApi::RegisterDevice(GeneralData::serverUrl, Utils::GetUniqueId(), device.category,
+                                                device.model);
+            break;
+        }
+        case RemoteCallId::GetAvailableContents:
+            request = GeneralData::isOnline
+                          ? RemoteApi::GetAvailableContents(GeneralData::serverUrl, GeneralData::owner_id, false)
+                          : RemoteApi::GetAvailableContentsOffline(GeneralData::localDataPath);
+            break;
+        case RemoteCallId::GetCatalog:
+            request = RemoteApi::GetCatalog(GeneralData::localDataPath);
+            break;
+        default:
+            return;
+        }
+        StartRemoteCall(methodId, RemoteApi::Call(request, *this));
+    });
+}
+
+void GameManager::Fatal() {
+    Notice("msg_problems_downloading_fatal");
+    EntityDB::SendMessage(EntityType::GameManager, "", EntityMessage::GENERIC_Quit, {}, 5);
+}
+
+void GameManager::HttpCallback(RemoteCallId methodId, const std::string& txtResult, const std::string& txtError) {
+    Platform::Guard([&] {
+        bool httpError = RemoteCallLog::Write(methodId, txtResult, txtError);
+        Json answer;
+        bool checkJson = methodId != RemoteCallId::CheckInternetConnection;
+        RemoteCallErrorType r = ManageRemoteCallErrors(httpError, txtResult, answer, checkJson);
+        bool last = r == RemoteCallErrorType::LastAttemptError;
+        switch (methodId) {
+        case RemoteCallId::CheckInternetConnection:
+            GeneralData::isOnline = r == RemoteCallErrorType::NoError;
+            // After a FirstAttemptsError the probe is already being tried again: its answer goes on.
+            if (r == RemoteCallErrorType::FirstAttemptsError) return;
+            if (Cardboard() && last) {
+                SetState(EntityState::GAMEMANAGER_CountdownToExit);
+                return;
+            }
+            if (last) {
+                GeneralData::isOnline = false;
+                CallRemoteMethod(RemoteCallId::GetAvailableContents, nullptr);
+            } else {
+                CallRemoteMethod(RemoteCallId::RegisterDevice, nullptr);
+            }
+            SetState(EntityState::GAMEMANAGER_LoadingData);
+            return;
+        case RemoteCallId::RegisterDevice:
+            GeneralData::isOnline = r == RemoteCallErrorType::NoError;
+            if (r == RemoteCallErrorType::FirstAttemptsError) return;
+            if (last && Cardboard()) {
+                Fatal();
+                return;
+            }
+            if (last) {
+                Notice("msg_problems_downloading");
+                GeneralData::isOnline = false;
+            } else {
+                GeneralData::deviceId = RemoteApi::ReadDeviceId(answer);
+            }
+            CallRemoteMethod(RemoteCallId::GetAvailableContents, nullptr);
+            return;
+        case RemoteCallId::GetAvailableContents:
+            if (r == RemoteCallErrorType::FirstAttemptsError) return;
+            if (Cardboard()) {
+                if (last) {
+                    Fatal();
+                    return;
+                }
+                GeneralData::jsonCatalog = RemoteApi::ReadData(answer);
+                SetState(EntityState::GAMEMANAGER_CatalogNavigation);
+                return;
+            }
+            if (last && GeneralData::isOnline) {
+                Notice("msg_problems_downloading");
+                GeneralData::isOnline = false;
+                CallRemoteMethod(RemoteCallId::GetAvailableContents, nullptr);
+            } else if (last) {
+                m_useZephrin = false;
+                GeneralData::useZephrin = false;
+                CallRemoteMethod(RemoteCallId::GetCatalog, nullptr);
+            } else {
+                GeneralData::jsonContentsResult = answer;
+                GeneralData::jsonCatalog = RemoteApi::ReadData(answer);
+                // A copy kept by the phone holds the catalog itself, without the answer around it.
+                if (!GeneralData::isOnline && GeneralData::jsonCatalog.is_null() && answer.is_object() &&
+                    answer.contains("contents"))
+                    GeneralData::jsonCatalog = answer;
+                if (!GeneralData::isOnline) Notice("msg_no_internet_connection");
+                CatalogArrived();
+            }
+            return;
+        case RemoteCallId::GetCatalog:
+            if (r == RemoteCallErrorType::FirstAttemptsError) return;
+            if (last) {
+                SetState(EntityState::GAMEMANAGER_CountdownToExit);
+                return;
+            }
+            Notice("msg_no_internet_connection");
+            GeneralData::jsonCatalog = answer;
+            SetState(EntityState::GAMEMANAGER_CatalogNavigation);
+            return;
+        default:
+            return;
+        }
+    });
+}
+
+void GameManager::CatalogArrived() {
+    if (GeneralData::isOnline && m_buildModality == BuildModality::Oculus) {
+        m_downloadList = GetDownloadableVideoList();
+        if (!m_downloadList.empty()) {
+            SetState(EntityState::GAMEMANAGER_AskingContentsDownload);
+            return;
+        }
+    }
+    SetState(EntityState::GAMEMANAGER_CatalogNavigation);
+}
+
+// ---- messages ----
+
+void GameManager::DeliverMessage(EntityMessage msg, const MessageData& data, float) {
+    Platform::Guard([&] {
+        switch (msg) {
+        case EntityMessage::UI_Click:
+            switch (ClickedButton::IdOf(data)) {
+            case ButtonId::Button_ContentsDownload:
+                if (State() == EntityState::GAMEMANAGER_AskingContentsDownload) AcceptPreDownload();
+                break;
+            case ButtonId::Button_ContentsStreaming:
+                GeneralData::saveFilesInLocal = false;
+                DestroyPendingVideoDownload();
+                SetState(EntityState::GAMEMANAGER_CatalogNavigation);
+                break;
+            case ButtonId::Button_Recenter:
+                GetEngine().GetXRDevice().Recenter(GetEngine().GetInput().HeadRotation());
+                break;
+            case ButtonId::Button_CloseNoCardboardPanel:
+                DownloadManager::AbortAllDownloadsofType(DownloadType::All);
+                GetEngine().LoadScene(kStartScene);
+                break;
+            default:
+                break;
+            }
+            break;
+        case EntityMessage::GAMEMANAGER_CheckInternetConnection:
+            CallRemoteMethod(RemoteCallId::CheckInternetConnection, nullptr);
+            break;
+        case EntityMessage::GENERIC_Quit:
+            LoadVRDevice(Platform::XRDevice::kNone);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void GameManager::Callback_2DButtonClick(const std::string& btnName) {
+    Utils::DebugLog("CLICK: " + btnName);
+    if (btnName == "btnQuit") GetEngine().Quit();
+}
+
+// ---- per frame ----
+
+void GameManager::Update() {
+    Platform::Guard([&] {
+        DownloadManager::Update();
+        if (State() == EntityState::GAMEMANAGER_CountdownToExit) AdvanceCountdown();
+        if (Cardboard() && GetEngine().GetInput().BackKeyDown())
+            EntityDB::SendMessage(EntityType::GameManager, "", EntityMessage::GENERIC_Quit);
+    });
+}
+
+void GameManager::AdvanceCountdown() {
+    m_timeToExit += GetEngine().DeltaTime();
+    if (auto* label = m_txtNoNetworkCountdown.Get()) label->text = ExitCountdown::Line(m_maxTimeToExit, m_timeToExit);
+    if (m_timeToExit >= m_maxTimeToExit) EntityDB::SendMessage(EntityType::GameManager, "", EntityMessage::GENERIC_Quit);
+}
+
+// ---- the video pre-download ----
+
+std::vector<VideoRemoteAndLocalUrl> GameManager::GetDownloadableVideoList() const {
+    std::vector<VideoRemoteAndLocalUrl> list;
+    Platform::Guard([&] {
+        const Json& contents = GeneralData::jsonCatalog.at("contents");
+        for (const Json& record : contents) {
+            if (!record.is_object() || record.value("type", "") != "VIDEO") continue;
+            const Json& data = record.contains("data") ? record["data"] : Json();
+            std::string address;
+            if (data.is_object()) {
+                address = data.at("full_url").get<std::string>();
+                (void)data.value("filesize", Json());
+            } else if (data.is_string()) {
+                address = data.get<std::string>();
+            } else {
+                continue;
+            }
+            address = Utils::MakeUrlSure(address);
+            std::string fileName = Utils::GetSafeFilename(address.substr(address.rfind('/') + 1));
+            Utils::DebugLog("DIVENTA " + fileName);
+            std::string localPath = GeneralData::localDataPath +
+                                    LocalCache::ContentPrefix(record.at("name").get<std::string>(),
+                                                              record.at("id").get<std::int32_t>()) +
+                                    fileName;
+            std::error_code error;
+            if (!std::filesystem::exists(localPath, error)) list.emplace_back(address, localPath);
+        }
+    });
+    return list;
+}
+
+void GameManager::AcceptPreDownload() {
+    GeneralData::saveFilesInLocal = true;
+    RemoteApi::WriteLocalCatalogCopy(GeneralData::localDataPath + LocalCache::kContentsCopy,
+                                     GeneralData::jsonContentsResult);
+    SetState(EntityState::GAMEMANAGER_DownloadingContents);
+    DownloadVideoContents(m_downloadList);
+    m_indVideoDownloading = 1;
+    ShowDownloadProgress();
+}
+
+void GameManager::DownloadVideoContents(const std::vector<VideoRemoteAndLocalUrl>& videoList) {
+    Platform::Guard([&] {
+        auto self = GetHandle<GameManager>();
+        for (const auto& video : videoList) {
+            DownloadManager::DownloadAndSaveLocal(
+                DownloadType::Video, video.remoteUrl, video.localPath,
+                [self](const Platform::WebDownloadCompletion&, const std::string& path) {
+                    if (auto* me = self.Get()) me->Callback_DownloadedVideo(path);
+                },
+                [self](float fraction) {
+                    if (auto* me = self.Get()) me->Callback_OnProgressDownloadVideo(fraction);
+                });
+            ++m_nVideoDownloading;
+        }
+    });
+}
+
+void GameManager::ShowDownloadProgress() {
+    if (auto* line = m_txtVideoDownloadProgress.Get())
+        line->text = std::to_string(m_indVideoDownloading) + "/" + std::to_string(m_nVideoDownloading);
+}
+
+void GameManager::Callback_OnProgressDownloadVideo(float progressPerc) {
+    if (auto* bar = m_prgVideoDownload.Get()) bar->fillAmount = progressPerc;
+}
+
+void GameManager::Callback_DownloadedVideo(const std::string&) {
+    if (State() != EntityState::GAMEMANAGER_DownloadingContents || !GeneralData::saveFilesInLocal) return;
+    if (m_indVideoDownloading < m_nVideoDownloading) {
+        ++m_indVideoDownloading;
+        ShowDownloadProgress();
+    } else {
+        SetState(EntityState::GAMEMANAGER_CatalogNavigation);
+    }
+}
+
+void GameManager::DestroyPendingVideoDownload() {
+    Platform::Guard([&] {
+        DownloadManager::AbortAllDownloadsofType(DownloadType::All);
+        if (auto* bar = m_prgVideoDownload.Get()) bar->fillAmount = 0;
+    });
+}
+
+}  // namespace Quenby

@@ -1,0 +1,74 @@
+#pragma once
+// The application controller of the headset scene "MediaPlayer_VR" (flavours Oculus and
+// Cardboard): sets up the global data, switches the XR device on, checks the server, registers
+// the device, loads the catalog (from the server, the local copy or the older local file) and
+// hands over to the catalog room. Offers the pre-download of every catalog video in the Oculus
+// flavour, counts down and leaves the scene when the server cannot be reached.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/VideoRemoteAndLocalUrl.h"
+#include "framework/BaseEntity.h"
+#include "platform/Handle.h"
+
+namespace Quenby::Platform {
+class Image;
+class Text;
+struct WebDownloadCompletion;
+}  // namespace Quenby::Platform
+
+namespace Quenby {
+
+class GameManager : public BaseEntity {
+public:
+    BuildModality m_buildModality = BuildModality::Oculus;
+    bool m_useZephrin = true;
+    bool m_varnEditor = false;
+    float m_connectionCheckLag = 30;
+    Platform::Handle<Platform::Text> m_txtNoNetworkCountdown;
+    float m_maxTimeToExit = 5;
+    std::int32_t m_totalVideoSizeToDownload = 0;
+    float m_timeToExit = 0;
+    Platform::Handle<Platform::Image> m_prgVideoDownload;
+    Platform::Handle<Platform::Text> m_txtVideoDownloadProgress;
+    std::vector<VideoRemoteAndLocalUrl> m_downloadList;
+    std::int32_t m_nVideoDownloading = 0;
+    std::int32_t m_indVideoDownloading = 0;
+
+    void StartEverything();
+    // Switches the XR device to `newDevice` (it takes effect next frame), then onVRDeviceLoaded.
+    void LoadVRDevice(const std::string& newDevice);
+    void onVRDeviceLoaded(const std::string& VRDeviceName);
+    std::vector<VideoRemoteAndLocalUrl> GetDownloadableVideoList() const;
+    void DownloadVideoContents(const std::vector<VideoRemoteAndLocalUrl>& videoList);
+    void Callback_DownloadedVideo(const std::string& localPath);
+    void Callback_OnProgressDownloadVideo(float progressPerc);
+    void DestroyPendingVideoDownload();
+    void Callback_2DButtonClick(const std::string& btnName);
+
+    void InitializeState() override;
+    void CallRemoteMethod(RemoteCallId methodId, const nlohmann::ordered_json& param) override;
+    void HttpCallback(RemoteCallId methodId, const std::string& txtResult, const std::string& txtError) override;
+    void DeliverMessage(EntityMessage msg, const MessageData& data, float delay) override;
+    void InitializeUI(bool bImmediate) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    EntityState State() const { return GetFSMState(EntityState::_GAMEMANAGER_State, FSMstate::Current); }
+    void SetState(EntityState state) { SetFSMState(EntityState::_GAMEMANAGER_State, state); }
+    bool Cardboard() const { return m_buildModality == BuildModality::Cardboard; }
+    void Fatal();
+    void AcceptPreDownload();
+    void ShowDownloadProgress();
+    void AdvanceCountdown();
+    // The catalog has arrived: offer the pre-download when there is something to fetch (online,
+    // Oculus flavour), otherwise go to the catalog.
+    void CatalogArrived();
+};
+
+}  // namespace Quenby
