@@ -195,7 +195,7 @@ TEST_F(DownloadManagerTest, ACancelledOrFailedVideoLeavesNoFileAtItsPath) {
     queue("/stall.mp4", "a.mp4");
     queue("/missing.mp4", "b.mp4");
     queue("/reset.mp4", "c.mp4");
-    ASSERT_TRUE(FramesUntil([&] { return !progress.empty(); }));
+    ASSERT_TRUE(FramesUntil([&] { return !progress.empty() && progress.back() >= 0.5f; }));
     EXPECT_FLOAT_EQ(progress.back(), 0.5f);
     DownloadManager::AbortAllDownloadsofType(DownloadType::Video);
     DownloadManager::m_currentDownloadInd = 0;
