@@ -211,7 +211,9 @@ void EntityDB::RemoveMessage(EntityMessage msg, std::string_view addresseeType, 
 }
 
 void EntityDB::DeliverDelayedMessages(float frameTime) {
-    if (m_delayedMessages.empty()) return;
+    // A step asked for by a handler during the walk would age the queue twice and compact it
+    // under the walk: the walk in progress is the step.
+    if (m_delayedMessages.empty() || g_walkingQueue) return;
     g_walkingQueue = true;
     bool anyGone = false;
     // Records appended by handlers during the walk are visited by it too: the size is re-read.
