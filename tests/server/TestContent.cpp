@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "server/TestCertificate.h"
+#include "support/SelfSignedCertificate.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TestContent::TestContent()
     WriteFile("posters/poster(1).jpg", Bytes(600, 6));
     WriteCatalog(kCatalog);
     std::filesystem::create_directories(Dir() / "tls");
-    TestCertificate::Write(Dir() / "tls" / "server.pem", Dir() / "tls" / "server.key");
+    Quenby::Testing::SelfSignedCertificate::Write(Dir() / "tls" / "server.pem", Dir() / "tls" / "server.key");
 }
 
 void TestContent::WriteFile(const std::filesystem::path& relative, const std::string& bytes) const
