@@ -146,6 +146,7 @@ void Engine::RemoveFramePump(FramePump& pump) { std::erase(m_pumps, &pump); }
 // ---- the frame ----
 
 void Engine::RunFrame(float deltaTime) {
+    m_frameStart = std::chrono::steady_clock::now();
     ++m_frameCount;
     m_deltaTime = deltaTime;
     m_time += deltaTime;

@@ -3,6 +3,7 @@
 // system code reaches it through Engine::Instance(). A runtime (headless or window) feeds it input
 // and calls RunFrame once per frame with the frame time.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -66,6 +67,8 @@ public:
     std::uint64_t FrameCount() const { return m_frameCount; }
     float DeltaTime() const { return m_deltaTime; }
     float Time() const { return m_time; }
+    // When the current frame began, in wall time (services that wait within a frame measure from it).
+    std::chrono::steady_clock::time_point FrameStartTime() const { return m_frameStart; }
 
     // Ends the application after the current frame.
     void Quit() { m_quitRequested = true; }
@@ -129,6 +132,7 @@ private:
     std::uint64_t m_frameCount = 0;
     float m_deltaTime = 0;
     float m_time = 0;
+    std::chrono::steady_clock::time_point m_frameStart = std::chrono::steady_clock::now();
     bool m_quitRequested = false;
 
     std::function<void(Engine&)> m_inputSampler;

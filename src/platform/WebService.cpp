@@ -75,12 +75,13 @@ void WebService::Poll() {
         bool final;
     };
     std::vector<Notice> notices;
-    const auto now = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration wait{0};
-    if (m_pacing && !m_running.empty())
-        wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                   std::chrono::duration<float>(m_engine->DeltaTime())) - (now - m_lastPoll);
-    for (WebTransferEvent& event : TakeEvents(std::max(wait, std::chrono::steady_clock::duration{0}))) {
+    if (m_pacing && !m_running.empty()) {
+        const auto frameEnd = m_engine->FrameStartTime() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                              std::chrono::duration<float>(m_engine->DeltaTime()));
+        wait = std::max(frameEnd - std::chrono::steady_clock::now(), wait);
+    }
+    for (WebTransferEvent& event : TakeEvents(wait)) {
         auto it = m_running.find(event.id);
         if (it == m_running.end()) continue;
         std::shared_ptr<WebTransferState> state = it->second;
@@ -103,7 +104,6 @@ void WebService::Poll() {
         state->image = std::move(event.image);
         notices.push_back({state, true});
     }
-    m_lastPoll = std::chrono::steady_clock::now();
     // Receivers may start, cancel or drop transfers: each notice re-reads its state's receiver.
     for (const Notice& notice : notices) {
         if (!notice.final && notice.state->cancelRequested) continue;

@@ -15,7 +15,8 @@
 // Pacing: transfers run in wall time, frames in frame time. A runtime that runs frames faster than
 // real time (headless) would let frame-time time-outs expire before any answer could arrive, so
 // with pacing on, Poll waits while transfers are running until an event arrives or the frame has
-// lasted its frame time in wall time. Frames paced by a display never wait.
+// lasted its frame time in wall time (from Engine::FrameStartTime). A quick answer thus arrives
+// in the frame its request was sent in; a silent transfer holds frames to real time.
 
 #include <chrono>
 #include <memory>
@@ -70,7 +71,6 @@ private:
 
     Engine* m_engine;
     bool m_pacing;
-    std::chrono::steady_clock::time_point m_lastPoll = std::chrono::steady_clock::now();
     std::unordered_map<WebTransferId, std::shared_ptr<WebTransferState>> m_running;
     WebTransferId m_nextId = 1;
 };
