@@ -44,7 +44,8 @@ int Run(const CommandLine& options) {
     device.uniqueId = Platform::DeviceIdentity::LoadOrCreate(engine.GetFolders());
     engine.SetDevice(device);
     engine.GetInput().SetGyroscopePresent(engine.GetDevice().gyroscope);
-    Platform::CurlWebService web(engine, Platform::CurlWebOptions{options.caFile});
+    // Headless frames outrun real time; the web service holds them to it while transfers run.
+    Platform::CurlWebService web(engine, Platform::CurlWebOptions{options.caFile, 30, options.headless});
     Platform::DeepLinkListener& links = engine.GetDeepLinks();
     links.Listen(Platform::DeepLinkListener::DefaultSocketPath());
     if (!options.deeplink.empty()) links.Activate(options.deeplink);

@@ -70,40 +70,44 @@ void WebService::Detach(WebTransferState& state) {
 }
 
 void WebService::Poll() {
+    using Clock = std::chrono::steady_clock;
     struct Notice {
         std::shared_ptr<WebTransferState> state;
         bool final;
     };
     std::vector<Notice> notices;
-    std::chrono::steady_clock::duration wait{0};
-    if (m_pacing && !m_running.empty()) {
-        const auto frameEnd = m_engine->FrameStartTime() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                              std::chrono::duration<float>(m_engine->DeltaTime()));
-        wait = std::max(frameEnd - std::chrono::steady_clock::now(), wait);
-    }
-    for (WebTransferEvent& event : TakeEvents(wait)) {
-        auto it = m_running.find(event.id);
-        if (it == m_running.end()) continue;
-        std::shared_ptr<WebTransferState> state = it->second;
-        state->received = event.received;
-        state->total = event.total;
-        if (!event.final) {
-            if (state->cancelRequested) continue;
-            bool noted = false;
-            for (const Notice& n : notices) noted = noted || n.state == state;
-            if (!noted) notices.push_back({state, false});
-            continue;
+    const Clock::time_point deadline =
+        m_pacing && !m_running.empty()
+            ? m_engine->FrameStartTime() +
+                  std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(m_engine->DeltaTime()))
+            : Clock::now();
+    bool finished = false;
+    do {
+        for (WebTransferEvent& event : TakeEvents(std::max(deadline - Clock::now(), Clock::duration::zero()))) {
+            auto it = m_running.find(event.id);
+            if (it == m_running.end()) continue;
+            std::shared_ptr<WebTransferState> state = it->second;
+            state->received = event.received;
+            state->total = event.total;
+            if (!event.final) {
+                if (state->cancelRequested) continue;
+                bool noted = false;
+                for (const Notice& n : notices) noted = noted || n.state == state;
+                if (!noted) notices.push_back({state, false});
+                continue;
+            }
+            m_running.erase(it);
+            state->service = nullptr;
+            state->done = true;
+            state->cancelled = state->cancelRequested;
+            state->result = std::move(event.result);
+            state->status = event.status;
+            state->body = std::move(event.body);
+            state->image = std::move(event.image);
+            notices.push_back({state, true});
+            finished = true;
         }
-        m_running.erase(it);
-        state->service = nullptr;
-        state->done = true;
-        state->cancelled = state->cancelRequested;
-        state->result = std::move(event.result);
-        state->status = event.status;
-        state->body = std::move(event.body);
-        state->image = std::move(event.image);
-        notices.push_back({state, true});
-    }
+    } while (!finished && !m_running.empty() && Clock::now() < deadline);
     // Receivers may start, cancel or drop transfers: each notice re-reads its state's receiver.
     for (const Notice& notice : notices) {
         if (!notice.final && notice.state->cancelRequested) continue;

@@ -14,9 +14,9 @@
 // has ended: transfers still running then are marked done with WebError::ShutDown.
 // Pacing: transfers run in wall time, frames in frame time. A runtime that runs frames faster than
 // real time (headless) would let frame-time time-outs expire before any answer could arrive, so
-// with pacing on, Poll waits while transfers are running until an event arrives or the frame has
+// with pacing on, Poll waits while transfers are running until one of them ends or the frame has
 // lasted its frame time in wall time (from Engine::FrameStartTime). A quick answer thus arrives
-// in the frame its request was sent in; a silent transfer holds frames to real time.
+// in the frame its request was sent in; a long transfer holds frames to real time.
 
 #include <chrono>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "framework/EntityFixture.h"
 #include "net/LocalCache.h"
 #include "net/NetFixture.h"
-#include "net/TestImages.h"
+#include "support/TestImages.h"
 #include "platform/SceneObject.h"
 #include "platform/Texture2D.h"
 

@@ -6,7 +6,7 @@
 
 #include "framework/EntityFixture.h"
 #include "net/NetFixture.h"
-#include "net/TestImages.h"
+#include "support/TestImages.h"
 #include "platform/AssetBundle.h"
 #include "platform/AssetBundleRequest.h"
 #include "platform/SceneObject.h"

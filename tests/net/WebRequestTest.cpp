@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "net/NetFixture.h"
-#include "net/TestImages.h"
+#include "support/TestImages.h"
 #include "platform/Texture2D.h"
 #include "platform/WebRequest.h"
 

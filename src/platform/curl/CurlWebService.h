@@ -9,8 +9,8 @@
 // of a PEM file (a private server's CA) to the system's trusted ones; an untrusted certificate
 // fails the transfer with "certificate of HOST not trusted (use --ca-file)".
 // A transfer that receives nothing for `stallSeconds` fails with WebError::Stalled.
-// `pacing`: see WebService (on in the program; tests that simulate long waits in frame time turn
-// it off).
+// `pacing`: see WebService. For runtimes whose frames are not paced by a display (headless); a
+// window runtime turns it off, and so do tests that simulate long waits in frame time.
 //
 // Threads: construct and destroy on the main thread, after the engine and before it ends.
 

@@ -1,4 +1,4 @@
-#include "net/TestImages.h"
+#include "support/TestImages.h"
 
 #include <cstdint>
 #include <vector>

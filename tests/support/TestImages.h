@@ -1,5 +1,5 @@
 #pragma once
-// Small encoded pictures for image transfers: a left half red and a right half blue.
+// Small encoded pictures for image transfers and decoders: the left half red, the right half blue.
 
 #include <string>
 
