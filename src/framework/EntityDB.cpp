@@ -12,7 +12,7 @@ namespace Quenby {
 
 Platform::Handle<EntityDB> EntityDB::m_entityDB;
 OrderedNameMap<EntityDB::TypeMap> EntityDB::m_entities;
-std::vector<EntityDB::Queued> EntityDB::m_delayedMessages;
+std::vector<DelayedMessage> EntityDB::m_delayedMessages;
 
 namespace {
 
@@ -166,8 +166,7 @@ void EntityDB::Deliver(BaseEntity& entity, EntityMessage msg, const MessageData&
 void EntityDB::SendMessage(std::string_view addresseeType, std::string_view addresseeName, EntityMessage msg,
                            const MessageData& data, float delay) {
     if (delay > 0) {
-        m_delayedMessages.push_back(
-            {DelayedMessage(std::string(addresseeType), std::string(addresseeName), msg, data, delay, 0)});
+        m_delayedMessages.emplace_back(std::string(addresseeType), std::string(addresseeName), msg, data, delay, 0);
     } else if (addresseeType == EntityType::BROADCAST) {
         DeliverToAll(addresseeType, true, msg, data, delay);
     } else if (addresseeName.empty()) {
@@ -201,13 +200,12 @@ void EntityDB::DeliverToAll(std::string_view addresseeType, bool everyType, Enti
 
 void EntityDB::RemoveMessage(EntityMessage msg, std::string_view addresseeType, std::string_view addresseeName) {
     const bool all = msg == EntityMessage::ENTITYDB_EraseAllMessages;
-    for (Queued& queued : m_delayedMessages) {
-        const DelayedMessage& record = queued.message;
+    for (DelayedMessage& record : m_delayedMessages) {
         if (all || (record.m_message == msg && (addresseeType.empty() || record.m_addresseeType == addresseeType) &&
                     (addresseeName.empty() || record.m_addresseeName == addresseeName)))
-            queued.withdrawn = true;
+            record.m_nAttempt = kWithdrawn;
     }
-    if (!g_walkingQueue) std::erase_if(m_delayedMessages, [](const Queued& q) { return q.withdrawn; });
+    if (!g_walkingQueue) std::erase_if(m_delayedMessages, Withdrawn);
 }
 
 void EntityDB::DeliverDelayedMessages(float frameTime) {
@@ -218,30 +216,31 @@ void EntityDB::DeliverDelayedMessages(float frameTime) {
     bool anyGone = false;
     // Records appended by handlers during the walk are visited by it too: the size is re-read.
     for (std::size_t i = 0; i < m_delayedMessages.size(); ++i) {
-        Queued& queued = m_delayedMessages[i];
-        if (queued.withdrawn) {
+        DelayedMessage& record = m_delayedMessages[i];
+        if (Withdrawn(record)) {
             anyGone = true;
             continue;
         }
-        DelayedMessage& record = queued.message;
         if (record.m_delay > 0) {
             record.m_delay -= frameTime;
             continue;
         }
-        // Taken out before delivery: the handler may append to the queue and move its records.
-        queued.withdrawn = true;
+        // Attempted once and taken out, in every case. Moved out before delivery: the handler may
+        // append to the queue and so move its records.
         anyGone = true;
-        if (++record.m_nAttempt > DelayedMessage::maxAttempts) continue;
+        const bool attempt = ++record.m_nAttempt <= DelayedMessage::maxAttempts;
         DelayedMessage due = std::move(record);
-        SendMessage(due.m_addresseeType, due.m_addresseeName, due.m_message, due.m_data, due.m_delay);
+        record.m_nAttempt = kWithdrawn;
+        if (attempt)
+            SendMessage(due.m_addresseeType, due.m_addresseeName, due.m_message, due.m_data, due.m_delay);
     }
     g_walkingQueue = false;
-    if (anyGone) std::erase_if(m_delayedMessages, [](const Queued& q) { return q.withdrawn; });
+    if (anyGone) std::erase_if(m_delayedMessages, Withdrawn);
 }
 
 std::size_t EntityDB::QueuedMessageCount() {
     std::size_t count = 0;
-    for (const Queued& queued : m_delayedMessages) count += queued.withdrawn ? 0 : 1;
+    for (const DelayedMessage& record : m_delayedMessages) count += Withdrawn(record) ? 0 : 1;
     return count;
 }
 

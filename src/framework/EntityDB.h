@@ -85,10 +85,9 @@ private:
         BaseEntity* entity;
     };
     using TypeMap = OrderedNameMap<Filed>;
-    struct Queued {
-        DelayedMessage message;
-        bool withdrawn = false;
-    };
+    // The attempt count of a record that has left the queue while the walk still holds it.
+    static constexpr std::int32_t kWithdrawn = -1;
+    static bool Withdrawn(const DelayedMessage& record) { return record.m_nAttempt == kWithdrawn; }
 
     static BaseEntity* Live(const Filed& filed) { return filed.handle.Expired() ? nullptr : filed.entity; }
     static void Unfile(const Filed& filed);
@@ -99,7 +98,7 @@ private:
 
     static Platform::Handle<EntityDB> m_entityDB;
     static OrderedNameMap<TypeMap> m_entities;
-    static std::vector<Queued> m_delayedMessages;
+    static std::vector<DelayedMessage> m_delayedMessages;
 };
 
 }  // namespace Quenby
