@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/BaseEntity.h"
-#include "util/Utils.h"
+#include "platform/Guard.h"
 
 namespace Quenby {
 
@@ -24,7 +24,7 @@ namespace {
 bool AnswerFailed(bool httpError, const std::string& httpResult, nlohmann::ordered_json& jsonResult, bool bCheckJson) {
     if (!bCheckJson || httpResult.empty()) return httpError || httpResult.empty();
     nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(httpResult);
-    if (!parsed.is_object()) throw std::runtime_error("the answer is JSON but not an object");
+    if (!parsed.is_object()) throw std::runtime_error("ManageRemoteCallErrors: the answer is JSON but not an object");
     jsonResult = std::move(parsed);
     auto status = jsonResult.find("status");
     if (status == jsonResult.end()) return httpError;
@@ -37,12 +37,9 @@ bool AnswerFailed(bool httpError, const std::string& httpResult, nlohmann::order
 RemoteCallErrorType BaseEntity::ManageRemoteCallErrors(bool httpError, const std::string& httpResult,
                                                        nlohmann::ordered_json& jsonResult, bool bCheckJson) {
     jsonResult = nullptr;
+    // A text that is not a JSON object, or any other failure here, is logged and counts as failed.
     bool failed = true;
-    try {
-        failed = AnswerFailed(httpError, httpResult, jsonResult, bCheckJson);
-    } catch (const std::exception& e) {
-        Utils::DebugLog(std::string("ManageRemoteCallErrors: ") + e.what());
-    }
+    Platform::Guard([&] { failed = AnswerFailed(httpError, httpResult, jsonResult, bCheckJson); });
     if (!failed) return RemoteCallErrorType::NoError;
     if (m_remoteCallCurrentAttempt >= m_remoteCallMaxAttempts) return RemoteCallErrorType::LastAttemptError;
     CallRemoteMethod(m_lastRemoteCallId, nlohmann::ordered_json());

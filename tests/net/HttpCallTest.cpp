@@ -86,7 +86,8 @@ TEST_P(Classification, OfOneAttempt) {
     EXPECT_EQ(caller->answers[0].type, c.type) << "error text: " << caller->answers[0].error;
     EXPECT_EQ(!caller->answers[0].json.is_null(), c.jsonFilled);
     bool logged = false;
-    for (const auto& line : lines) logged = logged || line.starts_with("ManageRemoteCallErrors: ");
+    for (const auto& line : lines)
+        logged = logged || line.find("parse error") != std::string::npos || line.find("not an object") != std::string::npos;
     EXPECT_EQ(logged, c.parseFailureLogged);
 }
 
