@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "support/Process.h"
 
@@ -72,9 +73,10 @@ TEST(QuenbyCommand, TheLogFileGetsEveryLine) {
     auto r = RunProcess(kQuenby, {"--headless", "--quit-after", "0.1", "--data-dir", dir, "--log-file", log});
     EXPECT_EQ(r.exitCode, 0);
     std::ifstream in(log);
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first, "scene loaded: ModalitySelector");
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_EQ(file.str(), r.out);
+    EXPECT_THAT(file.str(), HasSubstr("scene loaded: ModalitySelector\n"));
     std::filesystem::remove_all(dir);
 }
 
