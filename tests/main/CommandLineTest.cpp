@@ -37,6 +37,8 @@ TEST(QuenbyCommand, BadOptionsAndValuesAreOneLineErrorsWithExitCode2) {
         {"--headless", "--quit-after", "-1"},
         {"--headless", "--device", "watch"},
         {"--headless", "--script", "/no/such/script"},
+        {"--headless", "--server", "http://localhost:8443"},
+        {"--headless", "--modality", "Daydream"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
