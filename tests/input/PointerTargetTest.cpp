@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ TEST_F(PointerTargetTest, InputTargetNotifiesItsEntityOrBroadcasts) {
         received.clear();
         senders.clear();
         target->m_entityToNotify = c.entity < 0 ? nullptr : probes[static_cast<std::size_t>(c.entity)]->GetHandle<BaseEntity>();
-        (target->*c.callback)();
+        std::invoke(c.callback, target);
         EXPECT_EQ(received, c.received) << "entity " << c.entity;
         for (auto* sender : senders) EXPECT_EQ(sender, target);
     }
@@ -115,7 +116,7 @@ TEST_F(PointerTargetTest, MyButtonReachesEveryEntityOfItsEntitysClass) {
         voice->Stop();
         received.clear();
         button->m_entityToNotify = c.entity < 0 ? nullptr : probes[static_cast<std::size_t>(c.entity)]->GetHandle<BaseEntity>();
-        auto lines = LogLinesOf([&] { (button->*c.callback)(); });
+        auto lines = LogLinesOf([&] { std::invoke(c.callback, button); });
         EXPECT_EQ(received, c.received) << "entity " << c.entity;
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " Welcome Ok");
