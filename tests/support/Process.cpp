@@ -19,9 +19,23 @@ std::string Slurp(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args) {
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        bool replaced = false;
+        for (const auto& change : changes) replaced = replaced || NameOf(change) == NameOf(text);
+        if (!replaced) result.push_back(std::move(text));
+    }
+    result.insert(result.end(), changes.begin(), changes.end());
+    return result;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
     char outPath[] = "/tmp/quenby-process-out-XXXXXX";
     char errPath[] = "/tmp/quenby-process-err-XXXXXX";
     int outFd = ::mkstemp(outPath);
@@ -38,9 +52,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> env = EnvironmentWith(environment);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outFd);
     ::close(errFd);
