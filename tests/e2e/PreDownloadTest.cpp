@@ -1,0 +1,119 @@
+// The video pre-download of the hand-controller flavour end to end: offered after the catalog
+// arrives online, accepted or declined on its panel through a scripted tap.
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "e2e/PlayerFixture.h"
+#include "net/LocalCache.h"
+
+namespace Quenby::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using Json = nlohmann::ordered_json;
+
+std::vector<std::string> VideosIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".mp4") names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class PreDownload : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        StartServer();
+    }
+    // Runs the Oculus flavour online with `script` lines (none: no script).
+    PlayerRun RunOculus(const std::string& script = "") {
+        std::vector<std::string> args = Online();
+        args.insert(args.end(), {"--modality", "Oculus", "--quit-after", "4"});
+        if (!script.empty()) {
+            std::ofstream(Dir() / "input.script") << script;
+            args.insert(args.end(), {"--script", (Dir() / "input.script").string()});
+        }
+        PlayerRun run = Run(args);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        return run;
+    }
+    // The requests for films, once the server has logged `atLeast` requests in all.
+    std::vector<std::string> MediaRequests(std::size_t atLeast) const {
+        std::vector<std::string> media;
+        for (const auto& r : Server().Requests(atLeast))
+            if (r.rfind("GET /media/", 0) == 0) media.push_back(r);
+        return media;
+    }
+};
+
+// What the run leaves when the panel gets no answer, or the user chooses streaming.
+struct Declined {
+    const char* name;
+    const char* script;
+    std::vector<std::string> states;
+};
+void PrintTo(const Declined& c, std::ostream* out) { *out << c.name; }
+
+const Declined kDeclined[] = {
+    {"NoAnswer", "", {kChecking, kLoading, kAsking}},
+    {"Streaming", "at 1 tap \"btnContentsStreaming\"\n", {kChecking, kLoading, kAsking, kCatalog}},
+};
+
+class PreDownloadDeclined : public PreDownload, public ::testing::WithParamInterface<Declined> {};
+
+TEST_P(PreDownloadDeclined, FetchesNoFilm) {
+    PlayerRun run = RunOculus(GetParam().script);
+    EXPECT_THAT(run.Answers(), ElementsAre(kCheck, kRegister, kContents));
+    EXPECT_THAT(run.States("GameManager"), ElementsAreArray(GetParam().states));
+    EXPECT_THAT(VideosIn(Cache()), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(Cache() / "Catalog_Zephrin.json"));
+    EXPECT_THAT(MediaRequests(3), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreDownloadDeclined, ::testing::ValuesIn(kDeclined), CaseName());
+
+TEST_F(PreDownload, AcceptedCopiesEveryFilmUnderItsLocalNameAndIsNotOfferedAgain) {
+    PlayerRun run = RunOculus("at 1 tap \"btnContentsDownload\"\n");
+    EXPECT_THAT(run.States("GameManager"), ElementsAre(kChecking, kLoading, kAsking, kDownloading, kCatalog));
+
+    // The copy holds the whole answer; every film of it is in the cache under the name the
+    // media manager looks for when offline, with the size the server announced.
+    std::ifstream in(Cache() / "Catalog_Zephrin.json");
+    Json copy = Json::parse(in);
+    ASSERT_EQ(copy.value("status", ""), "OK") << copy.dump();
+    std::vector<std::string> expected, fromLog;
+    for (const Json& record : copy["data"]["contents"]) {
+        if (record["type"] != "VIDEO") continue;
+        std::string url = record["data"]["full_url"];
+        std::string name =
+            LocalCache::LocalVideoName(true, record["name"], record["id"], url.substr(url.rfind('/') + 1));
+        expected.push_back(name);
+        fromLog.push_back(LocalCache::ContentPrefix(record["name"], record["id"]));
+        ASSERT_TRUE(std::filesystem::exists(Cache() / name)) << name;
+        EXPECT_EQ(std::filesystem::file_size(Cache() / name), record["data"]["filesize"].get<std::uintmax_t>()) << name;
+    }
+    EXPECT_EQ(expected.size(), 12u);
+    // The "DIVENTA " lines name each film's file, in catalog order, after its content prefix.
+    std::vector<std::string> diventa;
+    for (const auto& line : run.Lines())
+        if (line.rfind("DIVENTA ", 0) == 0) diventa.push_back(line.substr(8));
+    ASSERT_EQ(diventa.size(), fromLog.size());
+    for (std::size_t i = 0; i < fromLog.size(); ++i) fromLog[i] += diventa[i];
+    EXPECT_THAT(fromLog, ElementsAreArray(expected));
+    EXPECT_THAT(VideosIn(Cache()), ::testing::UnorderedElementsAreArray(expected));
+    // A title with spaces, parentheses and an apostrophe, and a percent-encoded address.
+    EXPECT_THAT(expected,
+                ::testing::Contains("_Harbour_Lights__Director_s_Cut__6_Harbour_20Lights_20_Director_s_20Cut_.mp4"));
+    EXPECT_EQ(MediaRequests(3 + 12).size(), 12u);
+
+    PlayerRun again = RunOculus();
+    EXPECT_THAT(again.States("GameManager"), ElementsAre(kChecking, kLoading, kCatalog));
+}
+
+}  // namespace
+}  // namespace Quenby::Testing
