@@ -91,17 +91,16 @@ void ScriptPlayer::Tap(Engine& engine, Vec2 position) {
 }
 
 void ScriptPlayer::AdvanceGestures(Engine& engine) {
+    // One test decides both that the fingers end and that the gesture leaves, so a finger is
+    // never left down nor moved again after it ended.
+    auto done = [&](const Gesture& g) { return g.duration <= 0 || engine.Time() - g.startTime >= g.duration - kTimeTolerance; };
     for (const Gesture& g : m_gestures) {
-        float elapsed = engine.Time() - g.startTime;
-        float progress = g.duration <= 0 ? 1.0f : std::min(1.0f, elapsed / g.duration);
-        bool done = progress >= 1.0f - kTimeTolerance;
+        bool ended = done(g);
+        float progress = ended ? 1.0f : std::min(1.0f, (engine.Time() - g.startTime) / g.duration);
         for (int f = 0; f < g.fingers; ++f)
-            SetFinger(engine, f, g.from[f] + (g.to[f] - g.from[f]) * progress, done ? TouchPhase::Ended : TouchPhase::Moved);
+            SetFinger(engine, f, g.from[f] + (g.to[f] - g.from[f]) * progress, ended ? TouchPhase::Ended : TouchPhase::Moved);
     }
-    std::erase_if(m_gestures, [&](const Gesture& g) {
-        float elapsed = engine.Time() - g.startTime;
-        return g.duration <= 0 || elapsed >= g.duration - kTimeTolerance;
-    });
+    std::erase_if(m_gestures, done);
 }
 
 void ScriptPlayer::SetFinger(Engine& engine, int finger, Vec2 position, TouchPhase phase) {

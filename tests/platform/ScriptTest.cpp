@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "EngineFixture.h"
 #include "platform/ScriptPlayer.h"
 
@@ -112,6 +116,30 @@ TEST_F(ScriptPlayerTest, ADragMovesOneFingerOverItsDuration) {
     EXPECT_FLOAT_EQ(xs.front(), 540);  // the screen's centre on the phone profile
     EXPECT_NEAR(xs.back(), 600, 1e-3f);
     EXPECT_NEAR(xs[3], 570, 1e-2f);
+}
+
+// Frames that land near a gesture's end, just inside or just outside the time tolerance: the
+// finger ends once, stays up afterwards, and releases the pointer.
+TEST_F(ScriptPlayerTest, AGestureNearItsEndLiftsItsFingerExactlyOnce) {
+    struct Case {
+        const char* script;
+        float nearEnd;  // elapsed time of a frame just short of the duration
+    } cases[] = {{"at 0 drag 60 0 0.3", 0.29993f}, {"at 0 drag 60 0 10", 9.9995f}};
+    for (const auto& c : cases) {
+        Play(c.script);
+        RunFrames(1, 0.1f);  // the drag begins
+        std::vector<std::string> phases;
+        for (float dt : {c.nearEnd, 1.0f / 60, 1.0f / 60}) {
+            RunFrames(1, dt);
+            const Input& input = engine.GetInput();
+            phases.emplace_back(input.TouchCount() ? ToString(input.GetTouch(0).phase) : "none");
+        }
+        phases.erase(phases.begin(), std::find(phases.begin(), phases.end(), "ended"));
+        ASSERT_FALSE(phases.empty()) << c.script << ": the finger never ended";
+        EXPECT_EQ(std::count(phases.begin(), phases.end(), "none"), static_cast<long>(phases.size()) - 1) << c.script;
+        EXPECT_FALSE(engine.GetInput().PointerButton(0)) << c.script;
+        EXPECT_TRUE(player->Finished()) << c.script;
+    }
 }
 
 TEST_F(ScriptPlayerTest, APinchSpreadsTwoFingersAroundTheCentre) {
