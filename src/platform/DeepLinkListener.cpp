@@ -154,9 +154,16 @@ void DeepLinkListener::Poll() {
     if (m_receivers.empty() || m_pending.empty()) return;
     auto links = std::move(m_pending);
     m_pending.clear();
-    auto receivers = m_receivers;
+    // A receiver may unsubscribe others (or itself): each is looked up again at its turn.
+    std::vector<SubscriptionId> ids;
+    for (const auto& entry : m_receivers) ids.push_back(entry.first);
     for (const auto& link : links)
-        for (const auto& [id, receiver] : receivers) Guard([&] { receiver(link); });
+        for (SubscriptionId id : ids) {
+            auto it = std::find_if(m_receivers.begin(), m_receivers.end(), [&](const auto& r) { return r.first == id; });
+            if (it == m_receivers.end()) continue;
+            Receiver receiver = it->second;
+            Guard([&] { receiver(link); });
+        }
 }
 
 }  // namespace Quenby::Platform

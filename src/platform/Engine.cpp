@@ -94,8 +94,10 @@ void Engine::LoadNow(const std::string& name) {
     auto scene = std::make_unique<Scene>(*this, name);
     Scene& ref = *scene;
     m_scenes.push_back(std::move(scene));
-    Guard([&] { m_builders.at(name)(ref); });
-    Log::Line("scene loaded: " + name);
+    if (Guard([&] { m_builders.at(name)(ref); }))
+        Log::Line("scene loaded: " + name);
+    else
+        Log::Line("scene " + name + " is loaded incomplete: its set-up failed");
 }
 
 void Engine::UnloadNow(const std::string& name) {

@@ -84,8 +84,9 @@ void TaskList::StopAll() {
 }
 
 void TaskList::Advance(TaskWait wait, std::uint64_t frame) {
-    // Tasks started while advancing are appended and have already waited in this frame.
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
+    // Only the tasks there when the step began: those started by it have already run this frame.
+    const std::size_t count = m_records.size();
+    for (std::size_t i = 0; i < count; ++i) {
         TaskRecord& record = *m_records[i];
         if (record.finished || record.wait != wait) continue;
         bool due = wait == TaskWait::NextFrame ? record.frame < frame : record.frame <= frame;

@@ -57,6 +57,17 @@ TEST(DeepLinkListenerTest, ASecondProcessHandsItsLinkToTheListener) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(DeepLinkListenerTest, AReceiverUnsubscribedDuringADeliveryGetsNoMore) {
+    DeepLinkListener listener;
+    int second = 0;
+    DeepLinkListener::SubscriptionId secondId = 0;
+    listener.Subscribe([&](const DeepLink&) { listener.Unsubscribe(secondId); });
+    secondId = listener.Subscribe([&](const DeepLink&) { ++second; });
+    listener.Activate("quenby://content?id=1");
+    listener.Poll();
+    EXPECT_EQ(second, 0);
+}
+
 TEST(DeepLinkListenerTest, ForwardingWithoutARunningPlayerFails) {
     auto dir = FreshTempDir("deeplink");
     EXPECT_FALSE(DeepLinkListener::Forward(dir / "nobody.sock", "quenby://content?id=1"));

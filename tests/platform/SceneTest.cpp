@@ -67,6 +67,18 @@ TEST_F(SceneTest, ABackgroundLoadAddsASceneAndUnloadRemovesIt) {
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(SceneTest, ASceneWhoseSetUpFailsIsNotReportedAsLoaded) {
+    ::testing::internal::CaptureStdout();
+    LoadScene("broken", [](Scene& s) {
+        s.CreateRoot("first");
+        throw std::runtime_error("the panel template is missing");
+    });
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, HasSubstr("the panel template is missing\nscene broken is loaded incomplete: its set-up failed\n"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("scene loaded: broken")));
+    EXPECT_NE(engine.GetScene("broken")->Find("first"), nullptr);
+}
+
 TEST_F(SceneTest, LoadingAnUnknownSceneNamesIt) {
     try {
         engine.LoadScene("Nowhere");

@@ -122,5 +122,17 @@ TEST_F(TaskTest, StoppingATaskFromInsideItselfIsSafe) {
     EXPECT_EQ(std::find(worker->journal.begin(), worker->journal.end(), "must not run"), worker->journal.end());
 }
 
+TEST_F(TaskTest, ATaskStartedAtTheEndOfAFrameWaitsForTheEndOfTheNext) {
+    auto starter = [](Worker& w) -> Task {
+        co_await EndOfFrame{};
+        w.StartTask(w.AtEndOfFrame());
+    };
+    worker->StartTask(starter(*worker));
+    RunFrames(1);
+    EXPECT_EQ(std::count(worker->journal.begin(), worker->journal.end(), std::string("end of frame 2")), 0);
+    RunFrames(1);
+    EXPECT_EQ(std::count(worker->journal.begin(), worker->journal.end(), std::string("end of frame 3")), 1);
+}
+
 }  // namespace
 }  // namespace Quenby::Platform
