@@ -26,6 +26,9 @@ namespace {
 constexpr std::size_t kMaxRequestBody = 64 * 1024;
 constexpr std::size_t kMediaChunk = 64 * 1024;
 constexpr int kKeepAliveSeconds = 2;
+// Requests served on one kept-alive connection before it is closed: a player fetching a page of
+// thumbnails reuses one TLS session instead of paying a handshake every few images.
+constexpr int kKeepAliveRequests = 100;
 constexpr const char* kJson = "application/json";
 
 constexpr const char* kHomePage =
@@ -204,6 +207,7 @@ void ContentServer::Impl::AddRoutes()
     // Each open connection holds a worker thread, also while idle between requests, and a stop
     // waits for idle connections to time out: keep that short.
     server.set_keep_alive_timeout(kKeepAliveSeconds);
+    server.set_keep_alive_max_count(kKeepAliveRequests);
 }
 
 void ContentServer::Impl::ServeMedia(const httplib::Request& request, httplib::Response& response) const
