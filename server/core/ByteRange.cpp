@@ -37,13 +37,13 @@ ByteRange ByteRange::Of(std::string_view header, std::uint64_t fileSize)
     if (!header.starts_with(kUnit)) {
         return whole;
     }
-    const std::string_view spec = Trimmed(header.substr(kUnit.size()));
-    const std::size_t dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) {
+    const std::string_view rangeText = Trimmed(header.substr(kUnit.size()));
+    const std::size_t dash = rangeText.find('-');
+    if (dash == std::string_view::npos || rangeText.find(',') != std::string_view::npos) {
         return whole;
     }
-    const std::string_view firstText = Trimmed(spec.substr(0, dash));
-    const std::string_view lastText = Trimmed(spec.substr(dash + 1));
+    const std::string_view firstText = Trimmed(rangeText.substr(0, dash));
+    const std::string_view lastText = Trimmed(rangeText.substr(dash + 1));
     const ByteRange unsatisfiable{Kind::Unsatisfiable, 0, 0};
 
     if (firstText.empty()) {

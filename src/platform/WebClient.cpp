@@ -18,12 +18,12 @@ void WebClient::Release() noexcept {
 
 void WebClient::DownloadFileAsync(const std::string& url, const std::filesystem::path& path) {
     if (IsBusy()) throw std::logic_error("a download of this client is still running; cannot start " + url);
-    WebTransferSpec spec;
-    spec.url = url;
-    spec.sink = WebSink::File;
-    spec.destination = path;
+    WebTransferSpec job;
+    job.url = url;
+    job.sink = WebSink::File;
+    job.destination = path;
     Release();
-    m_state = WebService::Instance().Start(std::move(spec));
+    m_state = WebService::Instance().Start(std::move(job));
     WebTransferState* state = m_state.get();
     m_state->onProgress = [this, state] {
         auto receiver = onProgress;  // the receiver may destroy this client

@@ -12,31 +12,31 @@ const std::string kEmpty;
 }  // namespace
 
 WebRequest WebRequest::Get(std::string url) {
-    WebTransferSpec spec;
-    spec.url = std::move(url);
-    return WebRequest(std::move(spec));
+    WebTransferSpec job;
+    job.url = std::move(url);
+    return WebRequest(std::move(job));
 }
 
 WebRequest WebRequest::GetImage(std::string url) {
-    WebTransferSpec spec;
-    spec.url = std::move(url);
-    spec.sink = WebSink::Image;
-    return WebRequest(std::move(spec));
+    WebTransferSpec job;
+    job.url = std::move(url);
+    job.sink = WebSink::Image;
+    return WebRequest(std::move(job));
 }
 
 WebRequest WebRequest::PostForm(std::string url, const WebForm& form) {
-    WebTransferSpec spec;
-    spec.method = WebMethod::Post;
-    spec.url = std::move(url);
-    spec.body = form.Encode();
-    spec.contentType = WebForm::kMediaType;
-    return WebRequest(std::move(spec));
+    WebTransferSpec job;
+    job.method = WebMethod::Post;
+    job.url = std::move(url);
+    job.body = form.Encode();
+    job.contentType = WebForm::kMediaType;
+    return WebRequest(std::move(job));
 }
 
 WebRequest WebRequest::Failed(std::string url, WebResult failure) {
-    WebTransferSpec spec;
-    spec.url = std::move(url);
-    WebRequest request(std::move(spec));
+    WebTransferSpec job;
+    job.url = std::move(url);
+    WebRequest request(std::move(job));
     request.m_state = std::make_shared<WebTransferState>();
     request.m_state->done = true;
     request.m_state->result = std::move(failure);
@@ -46,7 +46,7 @@ WebRequest WebRequest::Failed(std::string url, WebResult failure) {
 WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
     if (this != &other) {
         Release();
-        m_spec = std::move(other.m_spec);
+        m_job = std::move(other.m_job);
         m_state = std::move(other.m_state);
     }
     return *this;
@@ -61,13 +61,13 @@ void WebRequest::Release() noexcept {
 
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (m_state) throw std::logic_error("request header " + name + " set after the request to " + Url() + " was sent");
-    m_spec.headers.emplace_back(std::move(name), std::move(value));
+    m_job.headers.emplace_back(std::move(name), std::move(value));
 }
 
 void WebRequest::Send() {
     if (m_state && m_state->done && !m_state->id) return;
     if (m_state) throw std::logic_error("the request to " + Url() + " was sent twice");
-    m_state = WebService::Instance().Start(m_spec);
+    m_state = WebService::Instance().Start(m_job);
 }
 
 void WebRequest::Abort() {

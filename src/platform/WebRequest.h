@@ -38,7 +38,7 @@ public:
     WebRequest& operator=(const WebRequest&) = delete;
     ~WebRequest();
 
-    const std::string& Url() const { return m_spec.url; }
+    const std::string& Url() const { return m_job.url; }
     // Before Send only; throws std::logic_error afterwards.
     void SetRequestHeader(std::string name, std::string value);
     // Hands the request to the web service. Throws std::logic_error when no service runs or when
@@ -63,10 +63,10 @@ public:
     std::shared_ptr<Texture2D> Image() const { return m_state ? m_state->image : nullptr; }
 
 private:
-    explicit WebRequest(WebTransferSpec spec) : m_spec(std::move(spec)) {}
+    explicit WebRequest(WebTransferSpec job) : m_job(std::move(job)) {}
     void Release() noexcept;
 
-    WebTransferSpec m_spec;
+    WebTransferSpec m_job;
     std::shared_ptr<WebTransferState> m_state;
 };
 

@@ -35,12 +35,12 @@ WebService& WebService::Instance() {
 
 bool WebService::Exists() { return g_service != nullptr; }
 
-std::shared_ptr<WebTransferState> WebService::Start(WebTransferSpec spec) {
+std::shared_ptr<WebTransferState> WebService::Start(WebTransferSpec job) {
     auto state = std::make_shared<WebTransferState>();
     state->id = m_nextId++;
     state->service = this;
     m_running.emplace(state->id, state);
-    StartTransfer(state->id, std::move(spec));
+    StartTransfer(state->id, std::move(job));
     return state;
 }
 

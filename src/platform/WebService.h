@@ -40,7 +40,7 @@ public:
     static bool Exists();
 
     // Starts a transfer; its state reports progress and completion from the next Poll on.
-    std::shared_ptr<WebTransferState> Start(WebTransferSpec spec);
+    std::shared_ptr<WebTransferState> Start(WebTransferSpec job);
     // Ends a transfer at once: done now, with WebError::Aborted; no final notification.
     void Abort(WebTransferState& state);
     // Asks a transfer to stop; its completion arrives through Poll with the cancelled flag set.
@@ -57,8 +57,8 @@ protected:
     // A backend stops its threads in its own destructor, before this one runs.
     ~WebService() override;
 
-    // Main thread. Begin `spec` in the background under `id`.
-    virtual void StartTransfer(WebTransferId id, WebTransferSpec spec) = 0;
+    // Main thread. Begin `job` in the background under `id`.
+    virtual void StartTransfer(WebTransferId id, WebTransferSpec job) = 0;
     // Main thread. Stop `id` soon; its final event may still come and is then ignored unless the
     // state asked for a cancel.
     virtual void CancelTransfer(WebTransferId id) = 0;

@@ -13,17 +13,10 @@
 
 #include "e2e/ContentServerProcess.h"
 #include "e2e/PlayerRun.h"
+#include "support/CaseName.h"
 #include "support/Process.h"
 
 namespace Quenby::Testing {
-
-// Names the cases of a table by their `name` member.
-struct CaseName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
 
 class PlayerFixture : public ::testing::Test {
 protected:

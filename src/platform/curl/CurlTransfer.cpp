@@ -37,8 +37,8 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-CurlTransfer::CurlTransfer(WebTransferId id, WebTransferSpec spec, const CurlSettings& settings)
-    : m_id(id), m_spec(std::move(spec)), m_settings(settings) {
+CurlTransfer::CurlTransfer(WebTransferId id, WebTransferSpec job, const CurlSettings& settings)
+    : m_id(id), m_job(std::move(job)), m_settings(settings) {
     Setup();
 }
 
@@ -50,7 +50,7 @@ CurlTransfer::~CurlTransfer() {
 }
 
 void CurlTransfer::Setup() {
-    const std::string& url = m_spec.url;
+    const std::string& url = m_job.url;
     m_url = curl_url();
     if (!m_url || curl_url_set(m_url, CURLUPART_URL, url.c_str(), kUrlFlags) != CURLUE_OK) {
         m_setupError = WebResult::Failure(WebError::InvalidAddress, "the address \"" + url + "\" cannot be parsed");
@@ -62,12 +62,12 @@ void CurlTransfer::Setup() {
                                           "the address " + url + " is not fetched: only http, https and file addresses are");
         return;
     }
-    if (scheme == "file" && m_spec.method == WebMethod::Post) {
+    if (scheme == "file" && m_job.method == WebMethod::Post) {
         m_setupError = WebResult::Failure(WebError::UnsupportedScheme, "a form cannot be posted to the file address " + url);
         return;
     }
-    if (m_spec.sink == WebSink::File) {
-        m_partPath = m_spec.destination;
+    if (m_job.sink == WebSink::File) {
+        m_partPath = m_job.destination;
         m_partPath += ".part";
         m_file = std::fopen(m_partPath.c_str(), "wb");
         if (!m_file) {
@@ -105,14 +105,14 @@ void CurlTransfer::Setup() {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
 
-    if (m_spec.method == WebMethod::Post) {
+    if (m_job.method == WebMethod::Post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_spec.body.c_str());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_spec.body.size()));
-        m_headers = curl_slist_append(m_headers, ("Content-Type: " + m_spec.contentType).c_str());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_job.body.c_str());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_job.body.size()));
+        m_headers = curl_slist_append(m_headers, ("Content-Type: " + m_job.contentType).c_str());
         m_headers = curl_slist_append(m_headers, "Expect:");
     }
-    for (const auto& [name, value] : m_spec.headers)
+    for (const auto& [name, value] : m_job.headers)
         m_headers = curl_slist_append(m_headers, (name + ": " + value).c_str());
     if (m_headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
 }
@@ -159,12 +159,12 @@ bool CurlTransfer::TakeProgress(WebTransferEvent& event) {
 std::string CurlTransfer::Host() const {
     char* effective = nullptr;
     if (m_easy) curl_easy_getinfo(static_cast<CURL*>(m_easy), CURLINFO_EFFECTIVE_URL, &effective);
-    std::string host = UrlPart(effective ? effective : m_spec.url, CURLUPART_HOST);
-    return host.empty() ? m_spec.url : host;
+    std::string host = UrlPart(effective ? effective : m_job.url, CURLUPART_HOST);
+    return host.empty() ? m_job.url : host;
 }
 
 WebResult CurlTransfer::Classify(int code) const {
-    const std::string& url = m_spec.url;
+    const std::string& url = m_job.url;
     const std::string detail = m_errorText[0] ? m_errorText : curl_easy_strerror(static_cast<CURLcode>(code));
     switch (static_cast<CURLcode>(code)) {
         case CURLE_OK: {
@@ -218,10 +218,10 @@ WebResult CurlTransfer::CloseFile(bool keep) {
     m_file = nullptr;
     std::error_code error;
     if (keep && result) {
-        std::filesystem::rename(m_partPath, m_spec.destination, error);
+        std::filesystem::rename(m_partPath, m_job.destination, error);
         if (!error) return result;
         result = WebResult::Failure(WebError::LocalFile, "cannot move " + m_partPath.string() + " to " +
-                                                             m_spec.destination.string() + ": " + error.message());
+                                                             m_job.destination.string() + ": " + error.message());
     }
     std::filesystem::remove(m_partPath, error);
     return result;
@@ -253,7 +253,7 @@ WebTransferEvent CurlTransfer::Finish(int code) {
 
 WebTransferEvent CurlTransfer::Cancelled() {
     if (m_file) CloseFile(false);
-    return Event(WebResult::Failure(WebError::Aborted, "the transfer of " + m_spec.url + " was cancelled"));
+    return Event(WebResult::Failure(WebError::Aborted, "the transfer of " + m_job.url + " was cancelled"));
 }
 
 }  // namespace Quenby::Platform

@@ -25,15 +25,15 @@ struct CurlSettings {
 
 class CurlTransfer {
 public:
-    CurlTransfer(WebTransferId id, WebTransferSpec spec, const CurlSettings& settings);
+    CurlTransfer(WebTransferId id, WebTransferSpec job, const CurlSettings& settings);
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
     // Removes a temporary file still open: a transfer dropped unfinished leaves nothing behind.
     ~CurlTransfer();
 
     WebTransferId Id() const { return m_id; }
-    WebSink Sink() const { return m_spec.sink; }
-    const std::string& Url() const { return m_spec.url; }
+    WebSink Sink() const { return m_job.sink; }
+    const std::string& Url() const { return m_job.url; }
     // The easy handle (CURL*) to add to the multi handle; nullptr when set-up failed.
     void* Easy() const { return m_easy; }
     // Why set-up failed (bad address, scheme, destination); success otherwise.
@@ -57,7 +57,7 @@ private:
     WebTransferEvent Event(WebResult result);
 
     WebTransferId m_id;
-    WebTransferSpec m_spec;
+    WebTransferSpec m_job;
     const CurlSettings& m_settings;
     void* m_easy = nullptr;
     curl_slist* m_headers = nullptr;

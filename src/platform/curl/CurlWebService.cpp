@@ -20,7 +20,7 @@ namespace {
 
 struct StartCommand {
     WebTransferId id;
-    WebTransferSpec spec;
+    WebTransferSpec job;
 };
 struct CancelCommand {
     WebTransferId id;
@@ -94,7 +94,7 @@ void CurlWebService::Impl::RunNetwork() {
         }
         for (Command& command : pending) {
             if (auto* start = std::get_if<StartCommand>(&command)) {
-                auto transfer = std::make_unique<CurlTransfer>(start->id, std::move(start->spec), settings);
+                auto transfer = std::make_unique<CurlTransfer>(start->id, std::move(start->job), settings);
                 if (!transfer->SetupError()) {
                     WebTransferEvent event;
                     event.id = start->id;
@@ -206,8 +206,8 @@ CurlWebService::~CurlWebService() {
     curl_share_cleanup(m_impl->share);
 }
 
-void CurlWebService::StartTransfer(WebTransferId id, WebTransferSpec spec) {
-    m_impl->Push(StartCommand{id, std::move(spec)});
+void CurlWebService::StartTransfer(WebTransferId id, WebTransferSpec job) {
+    m_impl->Push(StartCommand{id, std::move(job)});
 }
 
 void CurlWebService::CancelTransfer(WebTransferId id) { m_impl->Push(CancelCommand{id}); }

@@ -35,7 +35,7 @@ public:
     ~CurlWebService() override;
 
 private:
-    void StartTransfer(WebTransferId id, WebTransferSpec spec) override;
+    void StartTransfer(WebTransferId id, WebTransferSpec job) override;
     void CancelTransfer(WebTransferId id) override;
     std::vector<WebTransferEvent> TakeEvents(std::chrono::steady_clock::duration wait) override;
 
