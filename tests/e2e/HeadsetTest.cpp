@@ -42,6 +42,18 @@ TEST_F(ViewerRun, OnATabletStaysOnTheViewerPanelsWithoutAnyCall) {
     EXPECT_EQ(run.Find("scene loaded: ModalitySelector"), std::string::npos) << run.log;
 }
 
+TEST_F(ViewerRun, TheBackKeyLeavesForTheStartScene) {
+    StartServer();
+    std::ofstream(Dir() / "back.script") << "at 0.5 key back\n";
+    std::vector<std::string> args = Online();
+    args.insert(args.end(), {"--modality", "Cardboard", "--quit-after", "1", "--script", (Dir() / "back.script").string()});
+    PlayerRun run = Run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(run.States("GameManager"), ElementsAre(kChecking, kLoading, kCatalog));
+    std::size_t catalog = run.Find(">>>>> ", run.Find("Risultato chiamata: GetAvailableContents"));
+    EXPECT_LT(catalog, run.Find("scene loaded: ModalitySelector")) << run.log;
+}
+
 // The hand-controller flavour without a server: the copy of the catalog, else the older
 // "Catalog.json", else the countdown and back to the start scene.
 class OfflineHeadset;

@@ -1,0 +1,173 @@
+// The headset scene's controller in process: what its log does not show — the input it asks for
+// where no viewer fits, the fatal message and the time to the start scene, the catalog it takes
+// from each local copy, and the progress line of the video pre-download.
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/PlayerSceneFixture.h"
+#include "input/MyButton.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Image.h"
+
+namespace Quenby::Testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class InputManager : public Recorder {};
+class CatalogManager : public Recorder {};
+
+// The viewer flavour on a device that cannot hold a viewer: mouse input, the viewer's panels
+// without the wait panel, no device switch and no call.
+struct NoViewer {
+    const char* name;
+    Platform::DeviceKind device;
+    bool gyroscope;
+};
+void PrintTo(const NoViewer& c, std::ostream* out) { *out << c.name; }
+
+const NoViewer kNoViewers[] = {
+    {"Tablet", Platform::DeviceKind::Tablet, true},
+    {"PhoneWithoutGyroscope", Platform::DeviceKind::Phone, false},
+};
+
+class ViewerWithoutViewer : public PlayerSceneFixture, public ::testing::WithParamInterface<NoViewer> {};
+
+TEST_P(ViewerWithoutViewer, AsksForTheMouseAndCallsNobody) {
+    UseDevice(GetParam().device, GetParam().gyroscope);
+    InputManager* input = nullptr;
+    Open(BuildModality::Cardboard,
+         [&](Platform::Scene& scene) { input = &scene.CreateRoot("InputManager").AddComponent<InputManager>(); });
+    RunFrames(120);
+
+    std::vector<InputModality> asked;
+    for (const auto& r : input->received)
+        if (r.msg == EntityMessage::INPUTMANAGER_SetInputSystem && !r.data.IsNone())
+            asked.push_back(r.data.As<InputModality>());
+    EXPECT_THAT(asked, ::testing::ElementsAre(InputModality::Mouse));
+    EXPECT_EQ(engine.GetXRDevice().LoadedDeviceName(), "None");
+    EXPECT_EQ(State(), EntityState::GENERIC_None);
+    EXPECT_TRUE(server->Requests().empty());
+    EXPECT_EQ(Object("CanvasCardboardStuff").GetComponent<Platform::CanvasGroup>()->alpha, 1);
+    EXPECT_EQ(Object("PanelCardboardWait").GetComponent<Platform::CanvasGroup>()->alpha, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerWithoutViewer, ::testing::ValuesIn(kNoViewers), CaseName());
+
+// The viewer flavour when registration or the catalog is refused for good: the fatal message,
+// and 5 s later (plus the frame of the device switch) the start scene.
+struct ViewerFailure {
+    const char* name;
+    LoopbackReply registration;
+    LoopbackReply contents;
+};
+void PrintTo(const ViewerFailure& c, std::ostream* out) { *out << c.name; }
+
+const LoopbackReply kRegistered = LoopbackReply::Json(R"({"status":"OK","data":{"device_id":7}})");
+const LoopbackReply kCatalog = LoopbackReply::Json(R"({"status":"OK","data":{"contents":[]}})");
+
+const ViewerFailure kViewerFailures[] = {
+    {"RegistrationRefused", LoopbackReply::StatusError(), kCatalog},
+    {"CatalogRefused", kRegistered, LoopbackReply::StatusError()},
+};
+
+class ViewerFatal : public PlayerSceneFixture, public ::testing::WithParamInterface<ViewerFailure> {};
+
+TEST_P(ViewerFatal, GoesBackToTheStartSceneFiveSecondsAfterTheMessage) {
+    server->Route("/", LoopbackReply::Html());
+    server->Route("/api", GetParam().registration);
+    server->Route("/contents/api", GetParam().contents);
+    Open(BuildModality::Cardboard);
+    auto line = Label("txtMessages").GetHandle<Platform::Text>();
+    ASSERT_TRUE(PumpUntil([&] { return !line.Get()->text.empty(); }));
+    EXPECT_EQ(line.Get()->text, GeneralData::GetLocalizedString("msg_problems_downloading_fatal"));
+    const float fatalAt = engine.Time();
+    ASSERT_TRUE(PumpUntil([&] { return engine.IsSceneLoaded("ModalitySelector"); }));
+    EXPECT_NEAR(engine.Time() - fatalAt, 5.0f + 1.0f / 60, 1.5f / 60);
+    EXPECT_EQ(engine.GetXRDevice().LoadedDeviceName(), "None");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerFatal, ::testing::ValuesIn(kViewerFailures), CaseName());
+
+// The hand-controller flavour without a server, with one local catalog in its data folder.
+struct LocalCatalog {
+    const char* name;
+    const char* file;
+    std::string text;
+    std::string catalog;  // what the catalog managers get
+    bool useZephrin;
+};
+void PrintTo(const LocalCatalog& c, std::ostream* out) { *out << c.name; }
+
+const std::string kContents = R"({"contents":[{"id":3,"name":"Alpine Ridge","type":"VIDEO"}]})";
+const std::string kOlder = R"({"contents":[{"id":1,"name":"Night Train","filename":"night-train.mp4"}],"posters":[]})";
+
+const LocalCatalog kLocalCatalogs[] = {
+    {"CopyOfTheWholeAnswer", "Catalog_Zephrin.json", R"({"status":"OK","data":)" + kContents + "}", kContents, true},
+    {"CopyOfTheDataAlone", "Catalog_Zephrin.json", kContents, kContents, true},
+    {"OlderCatalog", "Catalog.json", kOlder, kOlder, false},
+};
+
+class OfflineCatalog : public PlayerSceneFixture, public ::testing::WithParamInterface<LocalCatalog> {};
+
+TEST_P(OfflineCatalog, IsHandedToTheCatalogRoom) {
+    const LocalCatalog& c = GetParam();
+    GeneralData::serverUrl = LoopbackHttpsServer::RefusingUrl();
+    std::filesystem::create_directories(Dir() / "data");
+    std::ofstream(Dir() / "data" / c.file) << c.text;
+    CatalogManager* room = nullptr;
+    Open(BuildModality::Oculus,
+         [&](Platform::Scene& scene) { room = &scene.CreateRoot("CatalogManager").AddComponent<CatalogManager>(); });
+
+    ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_CatalogNavigation));
+    EXPECT_EQ(GeneralData::jsonCatalog, Json::parse(c.catalog));
+    EXPECT_EQ(GeneralData::useZephrin, c.useZephrin);
+    EXPECT_FALSE(GeneralData::isOnline);
+    EXPECT_EQ(room->Count(EntityMessage::GENERIC_Create), 1u);
+    EXPECT_EQ(Label("txtMessages").text, GeneralData::GetLocalizedString("msg_no_internet_connection"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OfflineCatalog, ::testing::ValuesIn(kLocalCatalogs), CaseName());
+
+// The pre-download accepted: the progress line counts the films, the bar follows the current one.
+using PreDownload = PlayerSceneFixture;
+
+TEST_F(PreDownload, AcceptedTheLineCountsTheFilmsAndTheBarFills) {
+    const std::string film(512 * 1024, 'x');
+    server->Route("/", LoopbackReply::Html());
+    server->Route("/api", kRegistered);
+    Json answer = {{"status", "OK"}, {"data", {{"contents", Json::array()}}}};
+    for (int id : {1, 2}) {
+        std::string path = "/media/film" + std::to_string(id) + ".mp4";
+        server->Route(path, LoopbackReply::Bytes(film, "video/mp4"));
+        answer["data"]["contents"].push_back({{"id", id},
+                                              {"name", "Film " + std::to_string(id)},
+                                              {"type", "VIDEO"},
+                                              {"data", {{"full_url", server->Url(path)}, {"filesize", film.size()}}}});
+    }
+    server->Route("/contents/api", LoopbackReply::Json(answer.dump()));
+    Open(BuildModality::Oculus);
+    ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_AskingContentsDownload));
+
+    Platform::Text& line = Label("txtVideoDownloadProgress");
+    Platform::Image& bar = *Object("prgVideoDownload").GetComponent<Platform::Image>();
+    Object("btnContentsDownload").GetComponent<MyButton>()->Callback_Down();
+    EXPECT_EQ(State(), EntityState::GAMEMANAGER_DownloadingContents);
+    std::vector<std::string> lines{line.text};
+    float fullest = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (line.text != lines.back()) lines.push_back(line.text);
+        fullest = std::max(fullest, bar.fillAmount);
+        return State() == EntityState::GAMEMANAGER_CatalogNavigation;
+    }));
+    EXPECT_THAT(lines, ::testing::ElementsAre("1/2", "2/2"));
+    EXPECT_EQ(fullest, 1.0f);
+    for (const char* name : {"_Film_1_1_film1.mp4", "_Film_2_2_film2.mp4"})
+        EXPECT_EQ(std::filesystem::file_size(Dir() / "data" / name), film.size()) << name;
+}
+
+}  // namespace
+}  // namespace Quenby::Testing
