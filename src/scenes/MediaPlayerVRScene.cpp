@@ -42,11 +42,16 @@ void MediaPlayerVRScene::Build(Scene& scene, const SceneLaunch& launch) {
     waitTrail.AddComponent<CanvasGroup>();
 
     SceneObject& cardboardStuff = SceneKit::Panel(canvas, "CanvasCardboardStuff", Area::Whole(), Color::Clear());
+    // Under the wait panel: what stays where no viewer fits once the wait panel is hidden, with the
+    // way back to the start scene.
+    SceneObject& noCardboard = SceneKit::Panel(cardboardStuff, "PanelNoCardboard", Area::Band(0.2f, 0.8f, 100), kPanel);
+    SceneKit::Label(noCardboard, "lbl_no_cardboard", Area::Band(0.5f, 0.9f, 20), "No viewer fits this device", 48);
+    SceneKit::Button(noCardboard, "btnCloseNoCardboardPanel", {{0.35f, 0.1f}, {0.65f, 0.35f}},
+                     ButtonId::Button_CloseNoCardboardPanel, "lbl_close", &controller);
     SceneObject& cardboardWait = SceneKit::Panel(cardboardStuff, "PanelCardboardWait", Area::Band(0.2f, 0.8f, 100), kPanel);
     SceneKit::Label(cardboardWait, "lbl_cardboard_wait", Area::Band(0.5f, 0.9f, 20), "Put the phone in the viewer", 48);
-    SceneKit::Button(cardboardWait, "btnCloseNoCardboardPanel", {{0.35f, 0.1f}, {0.65f, 0.35f}},
-                     ButtonId::Button_CloseNoCardboardPanel, "lbl_close", &controller);
-    SceneObject& recenter = SceneKit::Panel(cardboardStuff, "PanelCardboardRecenter", {{0.35f, 0.02f}, {0.65f, 0.12f}}, kPanel);
+    // Not under the viewer's panels: the catalog state hides those and shows this one.
+    SceneObject& recenter = SceneKit::Panel(canvas, "PanelCardboardRecenter", {{0.35f, 0.02f}, {0.65f, 0.12f}}, kPanel);
     SceneKit::Button(recenter, "btnRecenter", Area::Whole(), ButtonId::Button_Recenter, "lbl_recenter", &controller);
 
     SceneObject& download = SceneKit::Panel(canvas, "PanelDownloadContents", Area::Band(0.2f, 0.8f, 100), kPanel);
@@ -86,7 +91,8 @@ void MediaPlayerVRScene::Build(Scene& scene, const SceneLaunch& launch) {
     ui.m_pnlControllerInactive = controllerInactive.GetHandle();
     ui.m_pnlNoNetwork = noNetwork.GetHandle();
 
-    for (SceneObject* panel : {&cardboardStuff, &download, &progress, &quit, &controllerInactive, &noNetwork})
+    for (SceneObject* panel :
+         {&cardboardStuff, &recenter, &download, &progress, &quit, &controllerInactive, &noNetwork})
         panel->SetActive(false);
 }
 

@@ -20,8 +20,19 @@ using Json = nlohmann::ordered_json;
 class InputManager : public Recorder {};
 class CatalogManager : public Recorder {};
 
+const LoopbackReply kRegistered = LoopbackReply::Json(R"({"status":"OK","data":{"device_id":7}})");
+const LoopbackReply kCatalog = LoopbackReply::Json(R"({"status":"OK","data":{"contents":[]}})");
+
+// On screen: switched on, and no canvas group on the way up is transparent.
+bool Visible(Platform::SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return false;
+    for (Platform::SceneObject* o = &object; o; o = o->Parent())
+        if (auto* group = o->GetComponent<Platform::CanvasGroup>(); group && group->alpha == 0) return false;
+    return true;
+}
+
 // The viewer flavour on a device that cannot hold a viewer: mouse input, the viewer's panels
-// without the wait panel, no device switch and no call.
+// without the wait panel (the close button stays), no device switch and no call.
 struct NoViewer {
     const char* name;
     Platform::DeviceKind device;
@@ -51,11 +62,25 @@ TEST_P(ViewerWithoutViewer, AsksForTheMouseAndCallsNobody) {
     EXPECT_EQ(engine.GetXRDevice().LoadedDeviceName(), "None");
     EXPECT_EQ(State(), EntityState::GENERIC_None);
     EXPECT_TRUE(server->Requests().empty());
-    EXPECT_EQ(Object("CanvasCardboardStuff").GetComponent<Platform::CanvasGroup>()->alpha, 1);
-    EXPECT_EQ(Object("PanelCardboardWait").GetComponent<Platform::CanvasGroup>()->alpha, 0);
+    EXPECT_FALSE(Visible(Object("PanelCardboardWait")));
+    EXPECT_TRUE(Visible(Object("btnCloseNoCardboardPanel")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerWithoutViewer, ::testing::ValuesIn(kNoViewers), CaseName());
+
+// The viewer flavour with its catalog: the recenter button stays on screen.
+using ViewerScene = PlayerSceneFixture;
+
+TEST_F(ViewerScene, WithItsCatalogShowsTheRecenterButton) {
+    server->Route("/", LoopbackReply::Html());
+    server->Route("/api", kRegistered);
+    server->Route("/contents/api", kCatalog);
+    Open(BuildModality::Cardboard);
+    ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_CatalogNavigation));
+    RunFrames(60);
+    EXPECT_TRUE(Visible(Object("btnRecenter")));
+    EXPECT_FALSE(Visible(Object("PanelCardboardWait")));
+}
 
 // The viewer flavour when registration or the catalog is refused for good: the fatal message,
 // and 5 s later (plus the frame of the device switch) the start scene.
@@ -66,8 +91,6 @@ struct ViewerFailure {
 };
 void PrintTo(const ViewerFailure& c, std::ostream* out) { *out << c.name; }
 
-const LoopbackReply kRegistered = LoopbackReply::Json(R"({"status":"OK","data":{"device_id":7}})");
-const LoopbackReply kCatalog = LoopbackReply::Json(R"({"status":"OK","data":{"contents":[]}})");
 
 const ViewerFailure kViewerFailures[] = {
     {"RegistrationRefused", LoopbackReply::StatusError(), kCatalog},

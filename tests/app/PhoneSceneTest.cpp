@@ -19,8 +19,9 @@ using Ratings = std::map<std::int32_t, float>;
 class CatalogManagerNoVR : public Recorder {};
 
 const LoopbackReply kRegistered = LoopbackReply::Json(R"({"status":"OK","data":{"device_id":7}})");
-const LoopbackReply kVotes = LoopbackReply::Json(
-    R"({"status":"OK","data":[{"content_id":3,"rating":0.8},{"content_id":5,"rating":1},{"content_id":3,"rating":0.2}]})");
+// Content 3 twice: the first vote counts.
+const LoopbackReply kVotes = LoopbackReply::Json(R"({"status":"OK","data":[{"content_id":3,"rating":0.8},)"
+                                                 R"({"content_id":5,"rating":1},{"content_id":3,"rating":0.2}]})");
 const char* const kCatalogData = R"({"contents":[{"id":3,"name":"Alpine Ridge","type":"VIDEO"}]})";
 const LoopbackReply kCatalog = LoopbackReply::Json(std::string(R"({"status":"OK","data":)") + kCatalogData + "}");
 

@@ -42,11 +42,20 @@ TEST_F(ViewerRun, OnATabletStaysOnTheViewerPanelsWithoutAnyCall) {
     EXPECT_EQ(run.Find("scene loaded: ModalitySelector"), std::string::npos) << run.log;
 }
 
+TEST_F(ViewerRun, OnATabletTheCloseButtonLeadsBackToTheStartScene) {
+    std::ofstream(Dir() / "close.script") << "at 1 tap \"btnCloseNoCardboardPanel\"\n";
+    PlayerRun run = Run({"--modality", "Cardboard", "--device", "tablet", "--quit-after", "1.5", "--server",
+                         LoopbackHttpsServer::RefusingUrl(), "--script", (Dir() / "close.script").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.Find("scene loaded: ModalitySelector"), std::string::npos) << run.log;
+}
+
 TEST_F(ViewerRun, TheBackKeyLeavesForTheStartScene) {
     StartServer();
     std::ofstream(Dir() / "back.script") << "at 0.5 key back\n";
     std::vector<std::string> args = Online();
-    args.insert(args.end(), {"--modality", "Cardboard", "--quit-after", "1", "--script", (Dir() / "back.script").string()});
+    args.insert(args.end(),
+                {"--modality", "Cardboard", "--quit-after", "1", "--script", (Dir() / "back.script").string()});
     PlayerRun run = Run(args);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_THAT(run.States("GameManager"), ElementsAre(kChecking, kLoading, kCatalog));
