@@ -48,6 +48,9 @@ TEST_P(ExitCountdown, CountsFiveToZeroThenLeaves) {
             if (shown.back() == prefix + "0 SEC.") framesAfterZero = 0;
         }
         ++framesShown.back();
+        if (frame == 30) {
+            EXPECT_TRUE(Visible(label.Get()->Object()));
+        }
     }
 
     std::vector<std::string> expected;

@@ -9,7 +9,6 @@
 
 #include "app/PlayerSceneFixture.h"
 #include "input/MyButton.h"
-#include "platform/CanvasGroup.h"
 #include "platform/Image.h"
 
 namespace Quenby::Testing {
@@ -22,14 +21,6 @@ class CatalogManager : public Recorder {};
 
 const LoopbackReply kRegistered = LoopbackReply::Json(R"({"status":"OK","data":{"device_id":7}})");
 const LoopbackReply kCatalog = LoopbackReply::Json(R"({"status":"OK","data":{"contents":[]}})");
-
-// On screen: switched on, and no canvas group on the way up is transparent.
-bool Visible(Platform::SceneObject& object) {
-    if (!object.ActiveInHierarchy()) return false;
-    for (Platform::SceneObject* o = &object; o; o = o->Parent())
-        if (auto* group = o->GetComponent<Platform::CanvasGroup>(); group && group->alpha == 0) return false;
-    return true;
-}
 
 // The viewer flavour on a device that cannot hold a viewer: mouse input, the viewer's panels
 // without the wait panel (the close button stays), no device switch and no call.

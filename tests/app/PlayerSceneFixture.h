@@ -13,6 +13,7 @@
 #include "app/GameManagerNoVR.h"
 #include "framework/EntityDB.h"
 #include "net/NetFixture.h"
+#include "platform/CanvasGroup.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Text.h"
 #include "presentation/SoundManager.h"
@@ -106,6 +107,13 @@ protected:
         return *object;
     }
     Platform::Text& Label(const std::string& name) { return *Object(name).GetComponent<Platform::Text>(); }
+    // On screen: switched on, and no canvas group on the way up is transparent.
+    static bool Visible(Platform::SceneObject& object) {
+        if (!object.ActiveInHierarchy()) return false;
+        for (Platform::SceneObject* o = &object; o; o = o->Parent())
+            if (auto* group = o->GetComponent<Platform::CanvasGroup>(); group && group->alpha == 0) return false;
+        return true;
+    }
 
 private:
     Platform::Handle<BaseEntity> m_controller;
