@@ -4,6 +4,7 @@
 // the class-wide state reset around each test. Probe entities that stand for scene members of
 // later work (the input manager, the catalog managers) can be started before the controller.
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -30,10 +31,19 @@ public:
     struct Received {
         EntityMessage msg;
         MessageData data;
+        std::uint64_t frame;
     };
     std::vector<Received> received;
 
-    void DeliverMessage(EntityMessage msg, const MessageData& data, float) override { received.push_back({msg, data}); }
+    void DeliverMessage(EntityMessage msg, const MessageData& data, float) override {
+        received.push_back({msg, data, GetEngine().FrameCount()});
+    }
+    // The frame of the first `msg`; 0 when none came.
+    std::uint64_t FirstFrame(EntityMessage msg) const {
+        for (const auto& r : received)
+            if (r.msg == msg) return r.frame;
+        return 0;
+    }
     std::size_t Count(EntityMessage msg) const {
         std::size_t n = 0;
         for (const auto& r : received) n += r.msg == msg ? 1 : 0;
