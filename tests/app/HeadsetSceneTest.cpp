@@ -1,5 +1,5 @@
-// The headset scene's controller in process: what its log does not show — the input it asks for
-// where no viewer fits, the fatal message and the time to the start scene, the catalog it takes
+// The headset scene's controller in process: what its log does not show — the XR device it
+// switches on, the input it asks for where no viewer fits, the fatal message and the time to the start scene, the catalog it takes
 // from each local copy, and the progress line of the video pre-download.
 
 #include <gmock/gmock.h>
@@ -21,6 +21,58 @@ class CatalogManager : public Recorder {};
 
 const LoopbackReply kRegistered = LoopbackReply::Json(R"({"status":"OK","data":{"device_id":7}})");
 const LoopbackReply kCatalog = LoopbackReply::Json(R"({"status":"OK","data":{"contents":[]}})");
+
+// How the headset controller starts, by flavour, scene settings and device: the XR device it
+// switches on, and where the sequence goes.
+struct Start {
+    const char* name;
+    BuildModality modality;
+    bool useZephrin;
+    bool varnEditor;
+    Platform::DeviceKind device;
+    const char* xrDevice;
+    EntityState reached;
+    bool asksTheServer;
+};
+void PrintTo(const Start& c, std::ostream* out) { *out << c.name; }
+
+const Start kStarts[] = {
+    {"HandController", BuildModality::Oculus, true, false, Platform::DeviceKind::Phone, "Oculus",
+     EntityState::GAMEMANAGER_CatalogNavigation, true},
+    {"Viewer", BuildModality::Cardboard, true, false, Platform::DeviceKind::Phone, "Cardboard",
+     EntityState::GAMEMANAGER_CatalogNavigation, true},
+    {"ViewerInTheEditorOnATablet", BuildModality::Cardboard, true, true, Platform::DeviceKind::Tablet, "None",
+     EntityState::GAMEMANAGER_CatalogNavigation, true},
+    {"ViewerWithTheOlderCatalog", BuildModality::Cardboard, false, false, Platform::DeviceKind::Phone, "None",
+     EntityState::GAMEMANAGER_CatalogNavigation, false},
+};
+
+class HeadsetStart : public PlayerSceneFixture, public ::testing::WithParamInterface<Start> {};
+
+TEST_P(HeadsetStart, SwitchesTheDeviceAndRunsTheSequence) {
+    const Start& c = GetParam();
+    UseDevice(c.device, true);
+    server->Route("/", LoopbackReply::Html());
+    server->Route("/api", kRegistered);
+    server->Route("/contents/api", kCatalog);
+    std::filesystem::create_directories(Dir() / "data");
+    std::ofstream(Dir() / "data" / "Catalog.json") << R"({"contents":[],"posters":[]})";
+    SceneLaunch launch;
+    launch.modality = c.modality;
+    launch.useZephrin = c.useZephrin;
+    launch.varnEditor = c.varnEditor;
+    Open(launch);
+
+    ASSERT_TRUE(PumpUntilState(c.reached));
+    const Platform::XRDevice& xr = engine.GetXRDevice();
+    EXPECT_EQ(xr.LoadedDeviceName(), c.xrDevice);
+    EXPECT_EQ(xr.Enabled(), std::string(c.xrDevice) != "None");
+    EXPECT_EQ(xr.EyeTextureResolutionScale(), 1.2f);
+    EXPECT_EQ(GeneralData::useZephrin, c.useZephrin);
+    EXPECT_EQ(server->Requests().empty(), !c.asksTheServer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadsetStart, ::testing::ValuesIn(kStarts), CaseName());
 
 // The viewer flavour on a device that cannot hold a viewer: mouse input, the viewer's panels
 // without the wait panel (the close button stays), no device switch and no call.

@@ -78,11 +78,15 @@ protected:
         engine.GetInput().SetGyroscopePresent(gyroscope);
     }
 
-    // Opens the scene of `modality` and runs its first frame. `early` adds objects to the scene
-    // that start before the controller (which waits one frame for them).
+    // Opens the scene of `modality` (with `launch`'s settings) and runs its first frame. `early`
+    // adds objects to the scene that start before the controller (which waits one frame for them).
     void Open(BuildModality modality, const std::function<void(Platform::Scene&)>& early = {}) {
         SceneLaunch launch;
         launch.modality = modality;
+        Open(launch, early);
+    }
+    void Open(const SceneLaunch& launch, const std::function<void(Platform::Scene&)>& early = {}) {
+        const BuildModality modality = *launch.modality;
         SceneCatalog::RegisterAll(engine, launch);
         engine.LoadScene(SceneCatalog::FirstScene(launch));
         engine.Start();
