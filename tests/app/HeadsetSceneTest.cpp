@@ -1,6 +1,7 @@
 // The headset scene's controller in process: what its log does not show — the XR device it
-// switches on, the input it asks for where no viewer fits, the fatal message and the time to the start scene, the catalog it takes
-// from each local copy, and the progress line of the video pre-download.
+// switches on, the input it asks for where no viewer fits, the panels left on screen, the fatal
+// message and the time to the start scene, the catalog it takes from each local copy, and the
+// progress line of the video pre-download.
 
 #include <gmock/gmock.h>
 
