@@ -35,7 +35,8 @@ bool Utils::IAmTablet() { return DeviceDiagonalSizeInInches() > 6.5f; }
 
 std::string Utils::GetUniqueId() {
     const std::string& id = Platform::Engine::Instance().GetDevice().uniqueId;
-    return id != "n/a" ? id : "0";
+    // A platform without an identifier reports none (empty) or "n/a"; the server gets "0" then.
+    return id.empty() || id == "n/a" ? "0" : id;
 }
 
 std::string Utils::GetIMEI() {

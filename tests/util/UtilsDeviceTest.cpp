@@ -51,7 +51,7 @@ TEST_F(UtilsDevice, DiagonalIsLoggedInInches) {
 }
 
 TEST_F(UtilsDevice, IdentifiersComeFromTheDeviceProfile) {
-    const std::pair<std::string, std::string> cases[] = {{"6f1c-42", "6f1c-42"}, {"n/a", "0"}};
+    const std::pair<std::string, std::string> cases[] = {{"6f1c-42", "6f1c-42"}, {"n/a", "0"}, {"", "0"}};
     for (const auto& [id, unique] : cases) {
         UseId(id);
         EXPECT_EQ(Utils::GetUniqueId(), unique);
