@@ -1,5 +1,6 @@
 #include "net/FetchPolicy.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iterator>
@@ -19,11 +20,13 @@ bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
     return true;
 }
 
-// The path of a file:// address with its %XX escapes decoded, as the transfer will read it.
+// The path of a file:// address with its %XX escapes decoded, as the transfer will read it: a
+// query or fragment ("?", "#") is not part of the file read, so it cannot count towards the path.
 std::string FilePath(const std::string& url) {
     std::string path;
-    for (std::size_t i = 7; i < url.size(); ++i) {
-        if (url[i] == '%' && i + 2 < url.size() && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
+    const std::size_t end = std::min(url.find_first_of("?#", 7), url.size());
+    for (std::size_t i = 7; i < end; ++i) {
+        if (url[i] == '%' && i + 2 < end && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(url[i + 2]))) {
             path += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
             i += 2;

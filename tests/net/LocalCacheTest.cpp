@@ -41,6 +41,9 @@ TEST(FetchPolicy, WebAddressesAndFilesOfTheCacheOnly) {
                           Case{"file://" + root + "%2e%2e/settings.json", false},
                           Case{"file://" + root.substr(0, root.size() - 1), false},
                           Case{"file:///home/u/.local/share/quenby/database/x", false},
+                          Case{"file:///etc/passwd#/../.." + root + "t.jpg", false},
+                          Case{"file:///etc/passwd?/../.." + root + "t.jpg", false},
+                          Case{"file://" + root + "t.jpg?v=2", true},
                           Case{"file://localhost" + root + "t.jpg", false}, Case{"ftp://cdn.example/t.jpg", false},
                           Case{"javascript:alert(1)", false}, Case{"/etc/passwd", false}, Case{"", false}})
         EXPECT_EQ(!FetchPolicy::Refusal(c.url, root), c.fetched) << c.url;
