@@ -45,7 +45,8 @@ void DownloadData::StartDownload() {
 Platform::Task DownloadData::Await(Platform::WebRequest& request, RequestDone onDone, ProgressReceiver onProgress) {
     request.Send();
     while (!request.IsDone()) {
-        if (onProgress) onProgress(request.Progress());
+        // A failing progress receiver is logged; the transfer goes on, so the queue is not held.
+        if (onProgress) Platform::Guard([&] { onProgress(request.Progress()); });
         co_await Platform::NextFrame{};
     }
     onDone(request);

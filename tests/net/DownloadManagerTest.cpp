@@ -230,6 +230,23 @@ TEST_F(DownloadManagerTest, ProgressOfATransferToDiskNeedsAnAnnouncedTotal) {
     EXPECT_EQ(lines.at(0), "progress bar gone");
 }
 
+TEST_F(DownloadManagerTest, AFailingProgressReceiverOfAnInMemoryTransferDoesNotHoldTheQueue) {
+    std::vector<std::string> errors;
+    bool finished = false;
+    auto lines = LogLinesOf([&] {
+        DownloadManager::Download(
+            DownloadType::Texture, server->Url("/t0.png"),
+            [&](const Platform::WebRequest& request, const std::string&) { errors.push_back(request.Error()); },
+            [](float) { throw std::runtime_error("progress bar gone"); });
+        Thumbnail(server->Url("/t1.png"));
+        finished = FramesUntil([&] { return done.size() == 1; });
+    });
+    ASSERT_TRUE(finished) << "the queue is held";
+    EXPECT_EQ(errors, std::vector<std::string>{""});
+    EXPECT_EQ(done[0].error, "");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "progress bar gone"), lines.end());
+}
+
 TEST_F(DownloadManagerTest, ItemsThatCannotStartEndDoneWithAFailure) {
     std::vector<std::string> failures;
     DownloadManager::DownloadAndSaveLocal(
