@@ -148,12 +148,9 @@ void GameManager::CallRemoteMethod(RemoteCallId methodId, const Json&) {
         case RemoteCallId::CheckInternetConnection:
             request = RemoteApi::CheckInternetConnection(GeneralData::serverUrl);
             break;
-        case RemoteCallId::RegisterDevice: {
-            const Platform::DeviceProfile& device = GetEngine().GetDevice();
-            request = RemoteApi::RegisterDevice(GeneralData::serverUrl, Utils::GetUniqueId(), device.category,
-                                                device.model);
+        case RemoteCallId::RegisterDevice:
+            request = RemoteApi::RegisterThisDevice(GeneralData::serverUrl);
             break;
-        }
         case RemoteCallId::GetAvailableContents:
             request = GeneralData::isOnline
                           ? RemoteApi::GetAvailableContents(GeneralData::serverUrl, GeneralData::owner_id, false)

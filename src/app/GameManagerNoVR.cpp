@@ -109,12 +109,9 @@ void GameManagerNoVR::CallRemoteMethod(RemoteCallId methodId, const Json&) {
         case RemoteCallId::CheckInternetConnection:
             request = RemoteApi::CheckInternetConnection(GeneralData::serverUrl);
             break;
-        case RemoteCallId::RegisterDevice: {
-            const Platform::DeviceProfile& device = GetEngine().GetDevice();
-            request = RemoteApi::RegisterDevice(GeneralData::serverUrl, Utils::GetUniqueId(), device.category,
-                                                device.model);
+        case RemoteCallId::RegisterDevice:
+            request = RemoteApi::RegisterThisDevice(GeneralData::serverUrl);
             break;
-        }
         case RemoteCallId::GetMyRatings:
             request = RemoteApi::GetMyRatings(GeneralData::serverUrl, GeneralData::deviceId);
             break;

@@ -8,6 +8,7 @@
 #include "framework/BaseEntity.h"
 #include "net/LocalCache.h"
 #include "platform/AtomicFile.h"
+#include "platform/Engine.h"
 #include "platform/WebForm.h"
 #include "util/Utils.h"
 
@@ -55,6 +56,11 @@ RemoteRequest RemoteApi::RegisterDevice(const std::string& serverUrl, const std:
     object["request_type"] = "device_registration";
     object["data"] = std::move(data);
     return Post(RemoteCallId::RegisterDevice, serverUrl + "/api", object);
+}
+
+RemoteRequest RemoteApi::RegisterThisDevice(const std::string& serverUrl) {
+    const Platform::DeviceProfile& device = Platform::Engine::Instance().GetDevice();
+    return RegisterDevice(serverUrl, Utils::GetUniqueId(), device.category, device.model);
 }
 
 RemoteRequest RemoteApi::GetAvailableContents(const std::string& serverUrl, std::int32_t ownerId, bool noCache) {

@@ -37,6 +37,9 @@ public:
     // "name": the URL-escaped device category, " di " and the model, each escaped on its own.
     static RemoteRequest RegisterDevice(const std::string& serverUrl, const std::string& uniqueId,
                                         const std::string& deviceCategory, const std::string& deviceModel);
+    // This device's registration: its unique id (Utils::GetUniqueId), category and model from the
+    // engine's device profile.
+    static RemoteRequest RegisterThisDevice(const std::string& serverUrl);
     // `noCache`: the phone's form, with "no_cache": 1 after "request_type".
     static RemoteRequest GetAvailableContents(const std::string& serverUrl, std::int32_t ownerId, bool noCache);
     static RemoteRequest GetAvailableContentsOffline(const std::string& localDataPath);
