@@ -64,9 +64,7 @@ protected:
         ResetSystem();
     }
     static void ResetSystem() {
-        EntityDB::Reset();
-        GeneralData::Reset();
-        DownloadManager::Reset();
+        NetFixture::ResetSystem();
         UImanager::Reset();
         SoundManager::Reset();
     }
