@@ -64,7 +64,9 @@ protected:
         ResetSystem();
     }
     static void ResetSystem() {
-        NetFixture::ResetSystem();
+        EntityDB::Reset();
+        GeneralData::Reset();
+        DownloadManager::Reset();
         UImanager::Reset();
         SoundManager::Reset();
     }
