@@ -13,6 +13,9 @@
 namespace Quenby {
 
 namespace {
+// A gaze that turned less than this since the last frame is still.
+constexpr float kStillDegrees = 0.01f;
+
 void SetActive(const Platform::Handle<Platform::SceneObject>& object, bool on) {
     if (Platform::SceneObject* o = object.Get()) o->SetActive(on);
 }
@@ -36,6 +39,7 @@ void GazeTimeInput::Restart(bool reticleOn) {
     SetFSMState(EntityState::_VRPOINTER_State, EntityState::VRPOINTER_Out);
     m_reticleTimer = 0;
     if (image) image->fillAmount = 0;
+    if (Platform::SceneObject* camera = m_mainCamera.Get()) m_lastForward = camera->GetTransform().Forward();
 }
 
 void GazeTimeInput::Update() {
@@ -44,13 +48,14 @@ void GazeTimeInput::Update() {
         Platform::SceneObject* camera = m_mainCamera.Get();
         if (!camera) throw std::runtime_error("GazeTimeInput: no camera to look from (m_mainCamera)");
         PlaceReticle();
-        Report(EntityMessage::INPUTMANAGER_SetCustomRay, camera->GetTransform().Forward());
+        const Platform::Vec3 forward = camera->GetTransform().Forward();
+        const bool moved = Platform::Angle(forward, m_lastForward) > kStillDegrees;
+        m_lastForward = forward;
+        Report(EntityMessage::INPUTMANAGER_SetCustomRay, forward);
         if (Platform::SceneObject* reticle = m_cnvReticle.Get())
             Report(EntityMessage::INPUTMANAGER_SetCursorPosition, reticle->GetTransform().Position());
         if (InputManager::m_targetChanged) {
-            SetFSMState(EntityState::_VRPOINTER_State, InputManager::m_currentTarget
-                                                           ? EntityState::VRPOINTER_PreSelection
-                                                           : EntityState::VRPOINTER_Out);
+            SetFSMState(EntityState::_VRPOINTER_State, DwellOnNewTarget(moved));
             InputManager::m_targetChanged = false;
             // A new target restarts the dwell from the beginning, not from the time left over.
             m_reticleTimer = 0;
@@ -72,6 +77,16 @@ void GazeTimeInput::PlaceReticle() {
     reticle->GetTransform().SetPosition(camera.Position() + camera.Forward() * distance);
     reticle->GetTransform().SetRotation(camera.Rotation());
     reticle->SetActive(hit && m_visibility);
+}
+
+EntityState GazeTimeInput::DwellOnNewTarget(bool moved) {
+    Platform::SceneObject* target = InputManager::m_currentTarget.Get();
+    Platform::SceneObject* clicked = m_lastClickedTarget.Get();
+    // Hidden under the gaze (a film playing over the room), the clicked target has not been left.
+    if (clicked && target != clicked && clicked->ActiveInHierarchy()) m_lastClickedTarget = {};
+    if (!target) return EntityState::VRPOINTER_Out;
+    if (target == m_lastClickedTarget.Get() || !moved) return EntityState::VRPOINTER_Selected;
+    return EntityState::VRPOINTER_PreSelection;
 }
 
 bool GazeTimeInput::AdvanceDwell(float& fill) {

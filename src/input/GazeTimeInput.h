@@ -4,7 +4,9 @@
 // (at the hit, between the nearest and the default distance; off when nothing is hit), the
 // camera's forward direction goes out as the pointer ray, and the dwell advances: m_delayPeriod
 // of rest on a target, then m_selectionPeriod of progress shown as the fill of the reticle's
-// timer image, then one touch. It clicks again only after the target changes.
+// timer image, then one touch. A dwell starts only when the gaze moves onto a target: one that
+// comes under a still gaze (a room or panel appearing) waits for the gaze to leave and come back,
+// and so does the target clicked last, until the gaze has left it while it was still shown.
 
 #include "input/BaseInput.h"
 
@@ -41,9 +43,13 @@ private:
     // Activation and deactivation: the reticle canvas on or off, the dwell back to the start.
     void Restart(bool reticleOn);
     void PlaceReticle();
+    // The dwell state for the new target of this frame; `moved`: the gaze moved since the last frame.
+    EntityState DwellOnNewTarget(bool moved);
     // One step of the dwell; returns whether it clicks. `fill` is left alone when the dwell has
     // not started.
     bool AdvanceDwell(float& fill);
+
+    Platform::Vec3 m_lastForward;
 };
 
 }  // namespace Quenby

@@ -98,8 +98,6 @@ void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout)
     play.SetActive(false);
 
     controls.m_cnvControls = panel.GetHandle();
-    if (SceneObject* main = scene.Find("Main Camera"))
-        if (Camera* camera = main->GetComponent<Camera>()) controls.m_camera = camera->GetHandle<Camera>();
     controls.m_btnPlay = play.GetHandle();
     controls.m_btnPause = pause.GetHandle();
     controls.m_timelineCursor = cursor.GetHandle();
