@@ -115,6 +115,8 @@ void Camera360Rig(Scene& scene) {
     SceneObject& cameraObject = longitude.AddChild("Camera360");
     Camera& camera = cameraObject.AddComponent<Camera>();
     camera.fieldOfView = 70;
+    // Shown while a film plays, it draws the picture in place of the main camera.
+    camera.depth = 1;
     manager.m_camera360 = camera.GetHandle<Camera>();
     manager.m_manualLongitudeNode = longitude.GetHandle();
     manager.m_minZoom = 0.7f;

@@ -357,6 +357,9 @@ TEST_F(MediaManagerTest, APlayerErrorShowsTheNoticeAndEndsPlayback) {
 TEST_F(MediaManagerTest, ALoadThePlayerRefusesShowsTheNoticeAndTheNextPlayIsTaken) {
     std::ofstream(LocalCopy()) << "film";
     GeneralData::isOnline = false;
+    Play();  // the player's backend starts with the first film
+    EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
+    Sent().clear();
     fake->refusal = "no decoder for this file";
     Play();
     EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Stopped);
@@ -369,7 +372,7 @@ TEST_F(MediaManagerTest, ALoadThePlayerRefusesShowsTheNoticeAndTheNextPlayIsTake
     EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Loading);
     EXPECT_EQ(std::count_if(fake->calls.begin(), fake->calls.end(),
                             [](const std::string& c) { return c.rfind("Load ", 0) == 0; }),
-              2);
+              3);
 }
 
 // Stopped more than 10 s before the end: the next play seeks there once ready; the end forgets.

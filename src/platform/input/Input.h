@@ -42,6 +42,10 @@ struct Touch {
 
 class Input {
 public:
+    // The attitude of a phone held upright in front of its user (90 degrees about x from lying
+    // flat, screen up): what the gyroscope reads until a sensor or a script says otherwise.
+    static constexpr Quat kUprightAttitude{0.70710678f, 0, 0, 0.70710678f};
+
     // Reading.
     const std::vector<Touch>& Touches() const { return m_touches; }
     int TouchCount() const { return static_cast<int>(m_touches.size()); }
@@ -105,7 +109,7 @@ private:
     bool m_gyroPresent = false;
     bool m_gyroEnabled = false;
     float m_gyroInterval = 0.0167f;
-    Quat m_gyroAttitude;
+    Quat m_gyroAttitude = kUprightAttitude;
     Quat m_headRotation;
     GameController m_controller;
 };

@@ -183,7 +183,10 @@ void DesktopInput::TurnHead(Engine& engine) {
     // The desktop controls turn the head on top of what the gyroscope reports; a head pose set
     // otherwise (a script's look) stays until one of them moves.
     if (!m_headMoved && !input.GyroscopeEnabled()) return;
-    input.SetHeadRotation(Quat::Euler(-m_pitch, m_yaw, 0) * input.GyroscopeAttitude());
+    // The head looks straight ahead while the phone is held upright.
+    const Quat held =
+        input.GyroscopeEnabled() ? input.GyroscopeAttitude() * Input::kUprightAttitude.Inverse() : Quat::Identity();
+    input.SetHeadRotation(Quat::Euler(-m_pitch, m_yaw, 0) * held);
     m_headMoved = false;
 }
 
