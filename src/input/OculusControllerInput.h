@@ -16,7 +16,6 @@
 
 namespace Quenby {
 
-
 class OculusControllerInput : public BaseInput {
 public:
     Platform::Handle<Platform::SceneObject> m_controller;

@@ -120,10 +120,8 @@ void MeshPainter::Prepare(Engine& engine, const std::map<const Material*, std::s
         const Material& material = *renderer->material;
         auto film = shown.find(&material);
         const auto& texture = film != shown.end() ? film->second : material.mainTexture;
-        m_items.push_back({renderer->mesh, renderer->eye,
-                           ModelOf(*transform),
-                           material.GetColor(Material::kMainColor), m_textures.Get(texture, frame),
-                           material.mainTextureScale, material.mainTextureOffset,
+        m_items.push_back({renderer->mesh, renderer->eye, ModelOf(*transform), material.GetColor(Material::kMainColor),
+                           m_textures.Get(texture, frame), material.mainTextureScale, material.mainTextureOffset,
                            renderer->mesh != MeshKind::SphereInside && !m_lights.empty()});
     }
 }

@@ -28,13 +28,13 @@ enum class DesktopKey { Escape, Left, Right, Up, Down, Recenter, Backspace, Ente
 struct DesktopEvent {
     enum class Kind { PointerMove, PointerButton, Wheel, FingerDown, FingerMove, FingerUp, Key, Text, FocusLost };
     Kind kind = Kind::PointerMove;
-    Vec2 position;         // pixels from the bottom-left corner
-    int button = 0;        // 0 left, 1 right, 2 middle
-    bool pressed = false;  // buttons and keys
-    float wheel = 0;       // notches, positive away from the user
+    Vec2 position;            // pixels from the bottom-left corner
+    int button = 0;           // 0 left, 1 right, 2 middle
+    bool pressed = false;     // buttons and keys
+    float wheel = 0;          // notches, positive away from the user
     float wheelSideways = 0;  // notches, positive to the right
-    bool control = false;  // Ctrl held (wheel)
-    int finger = 0;        // touches: the device's finger number
+    bool control = false;     // Ctrl held (wheel)
+    int finger = 0;           // touches: the device's finger number
     DesktopKey key = DesktopKey::Other;
     std::string text;  // UTF-8
 };
