@@ -58,11 +58,12 @@ protected:
     std::optional<std::vector<std::string>> WaitFor(const std::string& pattern) {
         return m_player->WaitForLine(std::regex(pattern), kWait);
     }
-    // Waits for a line that comes after everything logged so far.
-    bool WaitForNew(const std::string& text) {
-        const std::size_t from = m_player->Output().size();
+    // How much the player has logged so far.
+    std::size_t Mark() const { return m_player->Output().size(); }
+    // Waits for `text` logged after `mark`.
+    bool WaitForAfter(std::size_t mark, const std::string& text) {
         return m_player->WaitForOutput(
-            [&](const std::string& out) { return out.find(text, from) != std::string::npos; }, kWait);
+            [&](const std::string& out) { return out.find(text, mark) != std::string::npos; }, kWait);
     }
     std::string X(const std::vector<std::string>& args) {
         ProcessResult r = RunProcess("/usr/bin/xdotool", args, {"DISPLAY=" + m_display});
@@ -142,8 +143,9 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     ClickAt(0.5f, 0.11f);  // the field under it
     X({"type", "--delay", "50", "zebra"});
     ASSERT_TRUE(WaitFor("SHOWCONTENTS: zebra$"));
+    std::size_t mark = Mark();
     for (int i = 0; i < 5; ++i) X({"key", "BackSpace"});
-    ASSERT_TRUE(WaitForNew("SHOWCONTENTS: \n"));
+    ASSERT_TRUE(WaitForAfter(mark, "SHOWCONTENTS: \n"));
     X({"key", "Return"});
 
     ClickAt(0.5f, 0.29f);  // the first film of the whole list
@@ -160,6 +162,15 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     Box picture = Lit(*film);
     EXPECT_NEAR(static_cast<float>(picture.width) / static_cast<float>(picture.height), 16.0f / 9.0f, 0.15f)
         << picture.width << " x " << picture.height;
+
+    mark = Mark();
+    ClickAt(0.5f, 0.5f);  // a tap shows the controls
+    ASSERT_TRUE(WaitForAfter(mark, "SWITCH Controlli trasporto")) << m_player->Output();
+    ClickAt(0.604f, 0.915f);  // the middle of the timeline
+    auto click = WaitFor(R"(^CLICK: \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) )");
+    ASSERT_TRUE(click) << m_player->Output();
+    const float at = std::stof((*click)[1]), start = std::stof((*click)[2]), end = std::stof((*click)[3]);
+    EXPECT_NEAR((at - start) / (end - start), 0.5f, 0.05f);
 
     X({"key", "Escape"});
     ASSERT_TRUE(WaitFor("CATALOGMANAGER_WatchingContent => CATALOGMANAGER_ContentDetails$")) << m_player->Output();
