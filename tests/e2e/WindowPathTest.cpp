@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -85,6 +86,15 @@ protected:
         Box w = Window();
         X({"mousemove", std::to_string(w.x + static_cast<int>(fx * w.width)),
            std::to_string(w.y + static_cast<int>(fy * w.height)), "click", "1"});
+    }
+    // A drag with `button` held from (fx, fy) by dx, dy pixels, in small steps as a hand moves.
+    void DragFrom(float fx, float fy, int dx, int dy, int button = 1) {
+        Box w = Window();
+        const int x = w.x + static_cast<int>(fx * w.width), y = w.y + static_cast<int>(fy * w.height);
+        X({"mousemove", std::to_string(x), std::to_string(y), "mousedown", std::to_string(button)});
+        for (int step = 1; step <= 10; ++step)
+            X({"mousemove", std::to_string(x + dx * step / 10), std::to_string(y + dy * step / 10), "sleep", "0.03"});
+        X({"mouseup", std::to_string(button)});
     }
     // Waits until the window has turned to landscape (it follows the screen's orientation).
     bool WaitForLandscape() {
@@ -176,6 +186,115 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     ASSERT_TRUE(WaitFor("CATALOGMANAGER_WatchingContent => CATALOGMANAGER_ContentDetails$")) << m_player->Output();
     X({"key", "Escape"});
     ASSERT_TRUE(WaitFor("CATALOGMANAGER_ContentDetails => CATALOGMANAGER_Navigation$")) << m_player->Output();
+}
+
+// The mean difference per channel between two pictures of the same size, sampled.
+long Difference(const Platform::Texture2D& a, const Platform::Texture2D& b) {
+    long sum = 0, samples = 0;
+    for (int y = 0; y < a.Height() && y < b.Height(); y += 8)
+        for (int x = 0; x < a.Width() && x < b.Width(); x += 8, ++samples) {
+            Platform::Color32 p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+    return samples ? sum / samples : 0;
+}
+
+// A colour bar of the demo films (also dimmed with the room's lights): one channel well above
+// another, where the room's greys are even.
+bool Saturated(Platform::Color32 p) {
+    const int high = std::max({p.r, p.g, p.b}), low = std::min({p.r, p.g, p.b});
+    return high - low > 60;
+}
+
+// A paused 360° film turns when a person drags it.
+TEST_F(WindowPath, DraggingAPaused360FilmTurnsThePicture) {
+    StartPlayer({"--modality", "NoVR"});
+    ASSERT_TRUE(WaitFor("CATALOGMANAGER_Inactive => CATALOGMANAGER_Navigation$")) << m_player->Output();
+    ClickAt(0.5f, 0.29f + 280.0f / 1920);  // the second highlight, one item lower
+    ASSERT_TRUE(WaitFor("^Click Content 2 - Alpine Ridge$")) << m_player->Output();
+    ClickAt(0.27f, 0.82f);
+    ASSERT_TRUE(WaitFor("Callback_OnVideoFirstFrameReady"));
+    ASSERT_TRUE(WaitForLandscape());
+    std::size_t mark = Mark();
+    ClickAt(0.5f, 0.5f);
+    ASSERT_TRUE(WaitForAfter(mark, "SWITCH Controlli trasporto")) << m_player->Output();
+    mark = Mark();
+    ClickAt(0.156f, 0.915f);  // Pause, at the left end of the controls
+    ASSERT_TRUE(WaitForAfter(mark, "btnTransportPause")) << m_player->Output();
+    auto before = Screenshot("paused");
+    ASSERT_TRUE(before);
+    DragFrom(0.3f, 0.4f, 300, 0);
+    // The view follows the finger through a low-pass filter: a few frames.
+    long difference = 0;
+    for (int attempt = 0; attempt < 20 && difference < 40; ++attempt) {
+        auto after = Screenshot("turned");
+        ASSERT_TRUE(after);
+        difference = Difference(*before, *after);
+    }
+    EXPECT_GE(difference, 40) << "the picture did not turn";
+}
+
+// Chosen at the start scene, the viewer shows the room in both eyes; a film under the gaze when the
+// room appears does not start by itself; turning the head onto another (right-drag) and holding the
+// gaze plays it.
+TEST_F(WindowPath, TheViewerChosenAtTheStartPlaysTheFilmLookedAt) {
+    StartPlayer({});
+    ASSERT_TRUE(WaitFor("^Could not resolve all Firebase dependencies")) << m_player->Output();
+    ClickAt(0.5f, 0.5f);  // a tap ends the welcome
+    // "Viewer", once the welcome has faded: a person taps again until the choice answers.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 20 && !chosen; ++attempt) {
+        ClickAt(0.5f, 0.61f);
+        chosen = m_player->WaitForLine(std::regex("^Cardboard$"), std::chrono::milliseconds(300)).has_value();
+    }
+    ASSERT_TRUE(chosen) << m_player->Output();
+    ASSERT_TRUE(WaitFor("GAMEMANAGER_LoadingData => GAMEMANAGER_CatalogNavigation$")) << m_player->Output();
+    ASSERT_TRUE(WaitForLandscape());
+    auto room = Screenshot("room");
+    ASSERT_TRUE(room);
+    // Both eyes: each half's corner is black outside its lens, its middle is not.
+    for (int eye = 0; eye < 2; ++eye) {
+        const int x0 = eye * room->Width() / 2;
+        EXPECT_EQ(room->GetPixel(x0 + 3, 3), (Platform::Color32{0, 0, 0, 255})) << "eye " << eye;
+        Platform::Color32 middle = room->GetPixel(x0 + room->Width() / 4, room->Height() / 2);
+        EXPECT_GT(middle.r + middle.g + middle.b, 60) << "eye " << eye;
+    }
+    ASSERT_TRUE(WaitFor("^Enter Highlights 2 - Alpine Ridge$")) << m_player->Output();
+    const std::size_t mark = Mark();
+    DragFrom(0.5f, 0.5f, -80, 0, 3);  // 20 degrees to the left
+    ASSERT_TRUE(WaitForAfter(mark, "Click Highlights 1 - Night Train")) << m_player->Output();
+    EXPECT_EQ(m_player->Output().find("Click Highlights 2 - Alpine Ridge"), std::string::npos)
+        << "the film under the gaze started by itself";
+    ASSERT_TRUE(WaitFor("Callback_OnVideoFirstFrameReady")) << m_player->Output();
+}
+
+// The hand controller's room in a window without a game controller: the mouse points and clicks
+// (stream instead of copying, then a film), and Escape held stops the film.
+TEST_F(WindowPath, TheHandControllerRoomIsDrivenByTheMouse) {
+    StartPlayer({"--modality", "Oculus"});
+    ASSERT_TRUE(WaitFor("GAMEMANAGER_LoadingData => GAMEMANAGER_AskingContentsDownload$")) << m_player->Output();
+    ASSERT_TRUE(WaitForLandscape());
+    ClickAt(0.595f, 0.546f);  // "Stream", on the question in front
+    ASSERT_TRUE(WaitFor("^Click btnContentsStreaming$")) << m_player->Output();
+    ASSERT_TRUE(WaitFor("GAMEMANAGER_AskingContentsDownload => GAMEMANAGER_CatalogNavigation$"));
+    auto room = Screenshot("controller-room");
+    ASSERT_TRUE(room);
+    EXPECT_FALSE(Saturated(room->GetPixel(room->Width() / 2, room->Height() / 2))) << "the room, no film";
+    ClickAt(0.312f, 0.392f);  // the first film of the highlights
+    ASSERT_TRUE(WaitFor("^Click Highlights 1 - Night Train$")) << m_player->Output();
+    ASSERT_TRUE(WaitFor("Callback_OnVideoFirstFrameReady")) << m_player->Output();
+    std::shared_ptr<Platform::Texture2D> film;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        film = Screenshot("controller-film");
+        ASSERT_TRUE(film);
+        if (Saturated(film->GetPixel(film->Width() / 2, film->Height() / 2))) break;
+    }
+    EXPECT_TRUE(Saturated(film->GetPixel(film->Width() / 2, film->Height() / 2))) << "the film's colour bars ahead";
+    const std::size_t mark = Mark();
+    X({"keydown", "Escape"});
+    const bool ended = WaitForAfter(mark, "Callback_OnEnd");
+    X({"keyup", "Escape"});
+    EXPECT_TRUE(ended) << m_player->Output();
 }
 
 }  // namespace
