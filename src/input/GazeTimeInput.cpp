@@ -13,8 +13,8 @@
 namespace Quenby {
 
 namespace {
-// A gaze that turned less than this since the last frame is still.
-constexpr float kStillDegrees = 0.01f;
+// A gaze that turned less than this since the last click (or the start) has not moved.
+constexpr float kStillDegrees = 2;
 
 void SetActive(const Platform::Handle<Platform::SceneObject>& object, bool on) {
     if (Platform::SceneObject* o = object.Get()) o->SetActive(on);
@@ -39,7 +39,8 @@ void GazeTimeInput::Restart(bool reticleOn) {
     SetFSMState(EntityState::_VRPOINTER_State, EntityState::VRPOINTER_Out);
     m_reticleTimer = 0;
     if (image) image->fillAmount = 0;
-    if (Platform::SceneObject* camera = m_mainCamera.Get()) m_lastForward = camera->GetTransform().Forward();
+    if (Platform::SceneObject* camera = m_mainCamera.Get()) m_stillForward = camera->GetTransform().Forward();
+    m_gazeMoved = false;
 }
 
 void GazeTimeInput::Update() {
@@ -49,13 +50,12 @@ void GazeTimeInput::Update() {
         if (!camera) throw std::runtime_error("GazeTimeInput: no camera to look from (m_mainCamera)");
         PlaceReticle();
         const Platform::Vec3 forward = camera->GetTransform().Forward();
-        const bool moved = Platform::Angle(forward, m_lastForward) > kStillDegrees;
-        m_lastForward = forward;
+        if (Platform::Angle(forward, m_stillForward) > kStillDegrees) m_gazeMoved = true;
         Report(EntityMessage::INPUTMANAGER_SetCustomRay, forward);
         if (Platform::SceneObject* reticle = m_cnvReticle.Get())
             Report(EntityMessage::INPUTMANAGER_SetCursorPosition, reticle->GetTransform().Position());
         if (InputManager::m_targetChanged) {
-            SetFSMState(EntityState::_VRPOINTER_State, DwellOnNewTarget(moved));
+            SetFSMState(EntityState::_VRPOINTER_State, DwellOnNewTarget());
             InputManager::m_targetChanged = false;
             // A new target restarts the dwell from the beginning, not from the time left over.
             m_reticleTimer = 0;
@@ -79,13 +79,13 @@ void GazeTimeInput::PlaceReticle() {
     reticle->SetActive(hit && m_visibility);
 }
 
-EntityState GazeTimeInput::DwellOnNewTarget(bool moved) {
+EntityState GazeTimeInput::DwellOnNewTarget() {
     Platform::SceneObject* target = InputManager::m_currentTarget.Get();
     Platform::SceneObject* clicked = m_lastClickedTarget.Get();
     // Hidden under the gaze (a film playing over the room), the clicked target has not been left.
     if (clicked && target != clicked && clicked->ActiveInHierarchy()) m_lastClickedTarget = {};
     if (!target) return EntityState::VRPOINTER_Out;
-    if (target == m_lastClickedTarget.Get() || !moved) return EntityState::VRPOINTER_Selected;
+    if (target == m_lastClickedTarget.Get() || !m_gazeMoved) return EntityState::VRPOINTER_Selected;
     return EntityState::VRPOINTER_PreSelection;
 }
 
@@ -108,6 +108,8 @@ bool GazeTimeInput::AdvanceDwell(float& fill) {
                 return false;
             }
             m_lastClickedTarget = InputManager::m_currentTarget;
+            m_stillForward = m_mainCamera.Get()->GetTransform().Forward();
+            m_gazeMoved = false;
             SetFSMState(EntityState::_VRPOINTER_State, EntityState::VRPOINTER_Selected);
             m_reticleTimer = 0;
             fill = 0;

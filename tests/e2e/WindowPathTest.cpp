@@ -165,11 +165,17 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     ASSERT_TRUE(WaitFor("Callback_OnVideoFirstFrameReady"));
     ASSERT_TRUE(WaitForLandscape()) << "watching turns the window to landscape";
 
-    // A flat film keeps its 16:9 shape on the landscape window.
-    auto film = Screenshot("flat-film");
-    ASSERT_TRUE(film);
+    // A flat film keeps its 16:9 shape on the landscape window (looked at until the window has
+    // drawn it, as a person waits for the picture).
+    std::shared_ptr<Platform::Texture2D> film;
+    Box picture;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        film = Screenshot("flat-film");
+        ASSERT_TRUE(film);
+        picture = Lit(*film);
+        if (picture.width > picture.height) break;
+    }
     EXPECT_GT(film->Width(), film->Height()) << "watching turns the window to landscape";
-    Box picture = Lit(*film);
     EXPECT_NEAR(static_cast<float>(picture.width) / static_cast<float>(picture.height), 16.0f / 9.0f, 0.15f)
         << picture.width << " x " << picture.height;
 

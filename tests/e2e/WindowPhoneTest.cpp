@@ -103,8 +103,9 @@ TEST_F(WindowPhoneRun, AFilmPlaysOnTheSphereOfALandscapeWindow) {
     auto film = Shot("film", "film");
     ASSERT_TRUE(film) << run.log;
     EXPECT_GT(film->Width(), film->Height()) << "watching turns the window to landscape";
-    // Straight ahead is the middle of the demo film's colour bars: yellow on the left, blue on the right.
-    const int y = film->Height() / 5;
+    // Straight ahead is the middle of the demo film's colour bars: yellow on the left, blue on the
+    // right (between the grid line above and the title below).
+    const int y = film->Height() * 28 / 100;
     Platform::Color32 left = film->GetPixel(film->Width() / 2 - 40, y),
                       right = film->GetPixel(film->Width() / 2 + 40, y);
     EXPECT_TRUE(left.r > 200 && left.g > 200 && left.b < 80) << int(left.r) << "," << int(left.g) << "," << int(left.b);

@@ -115,12 +115,23 @@ protected:
     }
 };
 
-TEST_F(StillGaze, ATargetAppearingUnderTheGazeWaitsForTheGazeToComeBack) {
+TEST_F(StillGaze, ATargetAppearingUnderAStillGazeWaitsForTheGazeToMove) {
     left->SetActive(false);
+    Look(Aim::Left);
+    // The flavour starts (its device activates) with the head already turned there.
+    EntityDB::SendMessage("GazeTimeInput", "Gaze", EntityMessage::GENERIC_Deactivate);
+    EntityDB::SendMessage("GazeTimeInput", "Gaze", EntityMessage::GENERIC_Activate);
     EXPECT_EQ(ClicksOver(4, Aim::Left), 0);
     left->SetActive(true);
     EXPECT_EQ(ClicksOver(30, Aim::Left), 0) << "the room appeared under the gaze";
     EXPECT_EQ(ClicksOver(1, Aim::Away), 0);
+    EXPECT_EQ(ClicksOver(30, Aim::Left), 1);
+}
+
+TEST_F(StillGaze, ATargetRisingIntoAGazeThatMovedSinceTheLastClickIsDwelledOn) {
+    left->SetActive(false);
+    EXPECT_EQ(ClicksOver(4, Aim::Left), 0);  // turned there after the start
+    left->SetActive(true);                   // the magazine rises into the gaze
     EXPECT_EQ(ClicksOver(30, Aim::Left), 1);
 }
 
