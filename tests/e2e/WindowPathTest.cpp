@@ -143,6 +143,32 @@ Box Lit(const Platform::Texture2D& picture) {
     return {left, bottom, right - left + 1, top - bottom + 1};
 }
 
+// The mean difference per channel between two pictures of the same size, sampled.
+long Difference(const Platform::Texture2D& a, const Platform::Texture2D& b) {
+    long sum = 0, samples = 0;
+    for (int y = 0; y < a.Height() && y < b.Height(); y += 8)
+        for (int x = 0; x < a.Width() && x < b.Width(); x += 8, ++samples) {
+            Platform::Color32 p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+    return samples ? sum / samples : 0;
+}
+
+// A colour bar of the demo films (also dimmed with the room's lights): one channel well above
+// another, where the room's greys are even.
+bool Saturated(Platform::Color32 p) {
+    const int high = std::max({p.r, p.g, p.b}), low = std::min({p.r, p.g, p.b});
+    return high - low > 60;
+}
+
+// Pixels of the thumbnails' colour bars in the list, under the bars at the top (a sample).
+int ListColours(const Platform::Texture2D& picture) {
+    int n = 0;
+    for (int y = 0; y < picture.Height() * 3 / 4; y += 4)
+        for (int x = 0; x < picture.Width(); x += 4) n += Saturated(picture.GetPixel(x, y)) ? 1 : 0;
+    return n;
+}
+
 // The phone list: a search with no match, cleared; a film's details; play, and the flat film keeps
 // its shape; Escape stops the film and leads back to the list.
 TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
@@ -153,10 +179,20 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     ClickAt(0.5f, 0.11f);  // the field under it
     X({"type", "--delay", "50", "zebra"});
     ASSERT_TRUE(WaitFor("SHOWCONTENTS: zebra$"));
+    auto none = Screenshot("no-match");
+    ASSERT_TRUE(none);
+    EXPECT_LT(ListColours(*none), 20) << "no film matches: no thumbnails";
     std::size_t mark = Mark();
     for (int i = 0; i < 5; ++i) X({"key", "BackSpace"});
     ASSERT_TRUE(WaitForAfter(mark, "SHOWCONTENTS: \n"));
     X({"key", "Return"});
+    int shown = 0;
+    for (int attempt = 0; attempt < 20 && shown < 200; ++attempt) {
+        auto all = Screenshot("cleared");
+        ASSERT_TRUE(all);
+        shown = ListColours(*all);
+    }
+    EXPECT_GE(shown, 200) << "the cleared search shows the films again";
 
     ClickAt(0.5f, 0.29f);  // the first film of the whole list
     ASSERT_TRUE(WaitFor("^Click Content 1 - Night Train$")) << m_player->Output();
@@ -192,24 +228,6 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     ASSERT_TRUE(WaitFor("CATALOGMANAGER_WatchingContent => CATALOGMANAGER_ContentDetails$")) << m_player->Output();
     X({"key", "Escape"});
     ASSERT_TRUE(WaitFor("CATALOGMANAGER_ContentDetails => CATALOGMANAGER_Navigation$")) << m_player->Output();
-}
-
-// The mean difference per channel between two pictures of the same size, sampled.
-long Difference(const Platform::Texture2D& a, const Platform::Texture2D& b) {
-    long sum = 0, samples = 0;
-    for (int y = 0; y < a.Height() && y < b.Height(); y += 8)
-        for (int x = 0; x < a.Width() && x < b.Width(); x += 8, ++samples) {
-            Platform::Color32 p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-        }
-    return samples ? sum / samples : 0;
-}
-
-// A colour bar of the demo films (also dimmed with the room's lights): one channel well above
-// another, where the room's greys are even.
-bool Saturated(Platform::Color32 p) {
-    const int high = std::max({p.r, p.g, p.b}), low = std::min({p.r, p.g, p.b});
-    return high - low > 60;
 }
 
 // A paused 360° film turns when a person drags it.
