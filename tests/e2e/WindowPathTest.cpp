@@ -293,7 +293,7 @@ TEST_F(WindowPath, TheViewerChosenAtTheStartPlaysTheFilmLookedAt) {
 }
 
 // The hand controller's room in a window without a game controller: the mouse points and clicks
-// (stream instead of copying, then a film), and Escape held stops the film.
+// (stream instead of copying, a film, the middle of its timeline), and Escape held stops the film.
 TEST_F(WindowPath, TheHandControllerRoomIsDrivenByTheMouse) {
     StartPlayer({"--modality", "Oculus"});
     ASSERT_TRUE(WaitFor("GAMEMANAGER_LoadingData => GAMEMANAGER_AskingContentsDownload$")) << m_player->Output();
@@ -314,6 +314,13 @@ TEST_F(WindowPath, TheHandControllerRoomIsDrivenByTheMouse) {
         if (Saturated(film->GetPixel(film->Width() / 2, film->Height() / 2))) break;
     }
     EXPECT_TRUE(Saturated(film->GetPixel(film->Width() / 2, film->Height() / 2))) << "the film's colour bars ahead";
+    // The pointer's move shows the controls below the film; a click in the middle of the timeline
+    // seeks to the middle (the ray crosses the controls 2 m ahead).
+    ClickAt(0.551f, 0.702f);
+    auto seek = WaitFor(R"(^CLICK: \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) )");
+    ASSERT_TRUE(seek) << m_player->Output();
+    const float at = std::stof((*seek)[1]), start = std::stof((*seek)[2]), end = std::stof((*seek)[3]);
+    EXPECT_NEAR((at - start) / (end - start), 0.5f, 0.05f);
     const std::size_t mark = Mark();
     X({"keydown", "Escape"});
     const bool ended = WaitForAfter(mark, "Callback_OnEnd");
