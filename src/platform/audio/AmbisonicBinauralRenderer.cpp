@@ -135,15 +135,14 @@ void AmbisonicBinauralRenderer::Render(const float* ambix, std::size_t frames, f
     // out[n] = sum over channels and taps of filter[k] * in[n - k]; the loop over n is innermost
     // so it runs over contiguous samples.
     for (int ear = 0; ear < 2; ++ear) {
-        std::vector<float>& out = m_ears[ear];
-        out.assign(frames, 0.0f);
+        m_ears[ear].assign(frames, 0.0f);
+        float* __restrict out = m_ears[ear].data();
         for (int c = 0; c < kInputChannels; ++c) {
             const float* in = m_work[c].data() + (m_length - 1);
             const std::vector<float>& filter = m_filters[ear][c];
             for (std::size_t k = 0; k < m_length; ++k) {
                 const float g = filter[k];
-                if (g == 0.0f) continue;
-                const float* x = in - k;
+                const float* __restrict x = in - k;
                 for (std::size_t n = 0; n < frames; ++n) out[n] += g * x[n];
             }
         }
