@@ -253,7 +253,8 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
     Added added;
     added.catalogFile = contentDir / "catalog.json";
     Json catalog = ReadCatalog(added.catalogFile, mediaDir);
-    if (!view) view = ViewGuess::Guess(request.file.filename().string(), FilmProbe::Probe(request.file));
+    std::optional<FilmFacts> facts;
+    if (!view) view = ViewGuess::Guess(request.file.filename().string(), *(facts = FilmProbe::Probe(request.file)));
     added.view = *view;
     added.id = NextFreeId(catalog);
     added.name = request.title.empty() ? ViewGuess::TitleOf(request.file.filename().string()) : request.title;
@@ -278,6 +279,9 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
         {"id", added.id},       {"name", added.name},           {"type", "VIDEO"}, {"view", ToString(added.view)},
         {"media", added.media}, {"thumbnail", added.thumbnail}, {"tags", tags}};
     if (!request.info.empty()) content["info"] = request.info;
+    // Probed here when the view was given: a film ffmpeg cannot read has failed on its thumbnail.
+    if (!facts) facts = FilmProbe::Probe(request.file);
+    if (facts->ambisonic) content["audio"] = "ambix";
     catalog["contents"].push_back(std::move(content));
     interrupt.StopIfInterrupted("adding the content to " + added.catalogFile.string());
     ReplaceCatalog(added.catalogFile, catalog, mediaDir, undo);

@@ -9,12 +9,14 @@ namespace QuenbyServer {
 // How a film's frame holds the two eyes of a stereo picture, as its metadata says.
 enum class StereoLayout { None, TopBottom, SideBySide };
 
-// What ffprobe tells of a film's first video stream that bears on its view type.
+// What ffprobe tells of a film's first video stream that bears on its view type, and of its first
+// sound stream.
 struct FilmFacts {
     int width = 0;
     int height = 0;
     bool spherical = false;                   // spherical mapping side data (a 360° projection)
     std::optional<StereoLayout> stereo = {};  // stereo 3D side data, when the film has some
+    bool ambisonic = false;  // four channels that the spatial-audio metadata marks as first-order ambisonic
 };
 
 // Reads a film's facts with ffprobe (run through ToolRun).
@@ -23,7 +25,8 @@ public:
     // Throws, naming the film, when ffprobe cannot read it or it has no video stream.
     static FilmFacts Probe(const std::filesystem::path& film);
 
-    // The facts in ffprobe's JSON answer (-print_format json -show_streams) for `film`.
+    // The facts in ffprobe's JSON answer (-print_format json -show_streams) for `film`. The
+    // video stream is the first of codec type "video" (the first stream when none names its type).
     static FilmFacts Parse(const std::string& ffprobeJson, const std::filesystem::path& film);
 };
 
