@@ -17,8 +17,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::set<std::string> kContentKeys{"id",        "name", "type", "view",    "media",
-                                         "thumbnail", "tags", "info", "owner_id"};
+const std::set<std::string> kContentKeys{"id",        "name", "type", "view",     "media",
+                                         "thumbnail", "tags", "info", "owner_id", "audio"};
 
 // Reads the members of one content of catalog.json and names the culprit when one is wrong.
 class ContentReader {
@@ -121,6 +121,7 @@ struct Catalog::Entry {
     std::uintmax_t thumbnailSize = 0;
     std::vector<std::string> tags;
     std::string info;
+    std::string audio;  // "ambix" for a first-order ambisonic sound track, else ""
 };
 
 Catalog::Catalog() = default;
@@ -174,6 +175,10 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
         std::tie(entry.thumbnail, entry.thumbnailSize) = reader.MediaFile("thumbnail", media);
         entry.tags = reader.Tags();
         entry.info = reader.Text("info", "");
+        entry.audio = reader.Text("audio", "");
+        if (!entry.audio.empty() && entry.audio != "ambix") {
+            reader.Fail("has \"audio\": \"" + entry.audio + "\"; expected \"ambix\" or no \"audio\"");
+        }
         catalog.m_entries.push_back(std::move(entry));
     }
     return catalog;
@@ -198,7 +203,7 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             continue;
         }
         const auto summary = summaries.find(entry.id);
-        records.push_back({
+        nlohmann::ordered_json record = {
             {"id", entry.id},
             {"name", entry.name},
             {"type", entry.type},
@@ -211,7 +216,9 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             {"tags", entry.tags},
             {"info", entry.info},
             {"ratings", summary != summaries.end() ? summary->second.ToJson() : RatingSummary().ToJson()},
-        });
+        };
+        if (!entry.audio.empty()) record["audio"] = entry.audio;
+        records.push_back(std::move(record));
     }
     return records;
 }

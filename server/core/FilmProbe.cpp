@@ -46,9 +46,8 @@ std::optional<StereoLayout> StereoOf(const Json& sideData) {
 
 FilmFacts FilmProbe::Probe(const std::filesystem::path& film) {
     // "file:" keeps a name that looks like a protocol or an option ("http:…", "-…") a plain file.
-    const ToolRun::Result probe =
-        ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams",
-                      "file:" + std::filesystem::absolute(film).string()});
+    const ToolRun::Result probe = ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams",
+                                                "file:" + std::filesystem::absolute(film).string()});
     if (probe.exitCode != 0) {
         throw std::runtime_error("ffprobe cannot read the film " + film.string() + ": " + probe.errors);
     }
@@ -82,7 +81,8 @@ FilmFacts FilmProbe::Parse(const std::string& ffprobeJson, const std::filesystem
     }
     // ffprobe names the channel layout "ambisonic 1" when the spatial-audio metadata marks the
     // track as first-order ambisonic.
-    facts.ambisonic = audio && Number(*audio, "channels") == 4 && Text(*audio, "channel_layout").starts_with("ambisonic 1");
+    facts.ambisonic =
+        audio && Number(*audio, "channels") == 4 && Text(*audio, "channel_layout").starts_with("ambisonic 1");
     return facts;
 }
 
