@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameWaker.h"
 #include "platform/core/Handle.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/core/Task.h"
@@ -114,6 +115,8 @@ public:
     const VideoBackendFactory& GetVideoBackendFactory() const { return m_videoBackends; }
     // Work handed over from other threads, run in the notification step.
     MainThreadQueue& GetMainThread() { return m_mainThread; }
+    // What background services call to wake a runtime sleeping between frames (any thread).
+    FrameWaker& GetWaker() { return m_waker; }
     // In memory until a runtime sets the desktop's.
     Clipboard& GetClipboard() { return *m_clipboard; }
     void SetClipboard(std::unique_ptr<Clipboard> clipboard) { m_clipboard = std::move(clipboard); }
@@ -193,6 +196,7 @@ private:
     TextResources m_textResources;
     XRDevice m_xr;
     DeepLinkListener m_deepLinks;
+    FrameWaker m_waker;
     MainThreadQueue m_mainThread;
     std::unique_ptr<Clipboard> m_clipboard;
     std::unique_ptr<ShareSheet> m_shareSheet;
