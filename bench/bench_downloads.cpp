@@ -1,7 +1,7 @@
 // 100 thumbnails through the download queue from a loopback HTTPS server, beside two floors
 // measured in the same run: the network's (the curl command fetching the same 100 addresses one
-// after another on one connection) and our own (the same fetches through web requests, each sent
-// as soon as the one before is done, with no queue). Argument: the runtime's way of running frames:
+// after another on one connection) and our own (the same fetches through web requests, decoded as
+// images, each sent as soon as the one before is done, with no queue). Argument: the runtime's way of running frames:
 // 1, headless (frames back to back, the web service holding each to its frame time while
 // transfers run); 0, the window (frames at 60 a second, sleeping in between until the next frame
 // or a background service's wake-up, as SdlWindowRuntime does).
@@ -87,28 +87,36 @@ void BM_ThumbnailQueue(benchmark::State& state) {
         const auto dir = std::filesystem::temp_directory_path() / "quenby-bench-downloads";
         Platform::Engine engine;
         engine.SetFolders(Platform::Folders::Under(dir));
-        Sleeper sleeper;
-        if (!headless) engine.GetWaker().Set([&] { sleeper.Wake(); });
-        Platform::CurlWebService web(engine, Platform::CurlWebOptions{server.CaFile().string(), 30, headless});
         DownloadManager::Reset();
         engine.RegisterScene("Bench",
                              [](Platform::Scene& scene) { scene.CreateRoot("Driver").AddComponent<QueueDriver>(); });
         engine.LoadScene("Bench");
         engine.Start();
-        engine.RunFrame(kFrameTime);
 
         const double curl = CurlSeconds(server, "/thumb/");
         if (curl < 0) state.SkipWithError("the curl command failed");
 
-        // Our own floor: the same fetches back to back, each sent as soon as the one before is done.
-        const auto b0 = Clock::now();
-        for (int i = 0; i < kThumbnails; ++i) {
-            Platform::WebRequest request = Platform::WebRequest::GetImage(url(i));
-            request.Send();
-            while (!request.IsDone()) engine.RunFrame(0);
-            if (!request.Image()) state.SkipWithError(request.Error().c_str());
+        // Our own floor: the same fetches through web requests, each sent as soon as the one
+        // before is done, the frames waiting for the answers rather than spinning.
+        double backToBack = 0;
+        {
+            Platform::CurlWebService web(engine, Platform::CurlWebOptions{server.CaFile().string(), 30, true});
+            engine.RunFrame(kFrameTime);
+            const auto b0 = Clock::now();
+            for (int i = 0; i < kThumbnails; ++i) {
+                Platform::WebRequest request = Platform::WebRequest::GetImage(url(i));
+                request.Send();
+                while (!request.IsDone()) engine.RunFrame(kFrameTime);
+                if (!request.Image()) state.SkipWithError(request.Error().c_str());
+            }
+            backToBack = Seconds(Clock::now() - b0);
         }
-        const double backToBack = Seconds(Clock::now() - b0);
+
+        Sleeper sleeper;
+        if (!headless) engine.GetWaker().Set([&] { sleeper.Wake(); });
+        Platform::CurlWebService web(engine, Platform::CurlWebOptions{server.CaFile().string(), 30, headless});
+        engine.RunFrame(kFrameTime);
+        const std::size_t connectionsBefore = server.ConnectionCount();
 
         // Through the queue.
         int done = 0;
@@ -143,8 +151,7 @@ void BM_ThumbnailQueue(benchmark::State& state) {
         state.counters["back_to_back_ms"] = backToBack * 1000;
         state.counters["x_back_to_back"] = total / backToBack;
         state.counters["frames_per_item"] = static_cast<double>(frames) / kThumbnails;
-        // Besides the one of the curl command.
-        state.counters["our_connections"] = static_cast<double>(server.ConnectionCount()) - 1;
+        state.counters["queue_connections"] = static_cast<double>(server.ConnectionCount() - connectionsBefore);
         DownloadManager::Reset();
         std::filesystem::remove_all(dir);
     }

@@ -1,5 +1,6 @@
 // The phone list at 10,000 films beside the same scene with 15, against a loopback HTTPS server:
-// the time from opening the scene to the list (catalog answer, every item built), the memory the
+// the time from opening the scene to the list (catalog answer, every item built; "start_cpu_ms"
+// is the main thread's share, without the test server's work of compressing the answer), the memory the
 // list holds, the main thread's CPU time a frame while the wheel scrolls the list (thumbnails
 // arriving meanwhile, as in the program), and the time to leave the scene (every download
 // aborted, every item torn down). Argument: the number of films.
@@ -105,6 +106,7 @@ void BM_PhoneList(benchmark::State& state) {
 
         // Start to catalog: the scene opens, asks the server and builds the list.
         const auto s0 = Clock::now();
+        const double sc0 = ThreadCpuSeconds();
         engine->LoadScene(SceneCatalog::FirstScene(launch));
         engine->Start();
         while (ControllerState(*engine) != EntityState::GAMEMANAGER_CatalogNavigation &&
@@ -112,6 +114,7 @@ void BM_PhoneList(benchmark::State& state) {
             engine->RunFrame(kFrameTime);
         engine->RunFrame(kFrameTime);
         const double startSeconds = Seconds(Clock::now() - s0);
+        const double startCpu = ThreadCpuSeconds() - sc0;
         if (ControllerState(*engine) != EntityState::GAMEMANAGER_CatalogNavigation) {
             state.SkipWithError("the phone list did not open within 60 s");
             break;
@@ -133,6 +136,7 @@ void BM_PhoneList(benchmark::State& state) {
 
         state.SetIterationTime(cpuPerFrame);
         state.counters["start_ms"] = startSeconds * 1000;
+        state.counters["start_cpu_ms"] = startCpu * 1000;
         state.counters["rss_MiB"] = rss;
         state.counters["scroll_cpu_ms_per_frame"] = cpuPerFrame * 1000;
         state.counters["exit_ms"] = exitSeconds * 1000;

@@ -66,12 +66,14 @@ struct CurlWebService::Impl {
     std::thread decoder;
 
     void Post(WebTransferEvent event) {
+        // Only an ending is worth a frame of its own; progress waits for the next one.
+        const bool final = event.final;
         {
             std::lock_guard lock(eventMutex);
             events.push_back(std::move(event));
         }
         eventReady.notify_one();
-        waker->Wake();
+        if (final) waker->Wake();
     }
 
     void Push(Command command) {

@@ -18,7 +18,7 @@
 // lasted its frame time in wall time (from Engine::FrameStartTime). A quick answer thus arrives
 // in the frame its request was sent in, and so does the next one that its receiver starts, as
 // long as the frame time lasts; a long transfer holds frames to real time.
-// Waking: a backend calls the engine's wake-up (Engine::Wake) whenever it has an event, so a
+// Waking: a backend calls the engine's wake-up (Engine::GetWaker) when a transfer ends, so a
 // runtime that sleeps between frames serves an answer when it lands.
 
 #include <chrono>
