@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -173,12 +175,19 @@ void BM_Room500ItemsIdle(benchmark::State& state) {
         [&](Engine& e) { drew = bench.renderer->RenderIfChanged(e, bench.target.Name(), kWidth, kHeight); });
     bench.engine.RunFrame(kFrameTime);
     long draws = 0;
+    timespec c0{}, c1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
     const double seconds = Measure(state, [&] {
         bench.engine.RunFrame(kFrameTime);
         draws += drew;
     });
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    const double cpu = (static_cast<double>(c1.tv_sec - c0.tv_sec) + static_cast<double>(c1.tv_nsec - c0.tv_nsec) * 1e-9) /
+                       static_cast<double>(state.iterations());
     Compare(state, seconds);
-    state.counters["core_percent_at_60Hz"] = seconds * 60 * 100;
+    // From the main thread's CPU time, which a busy machine does not inflate as it does wall time.
+    state.counters["cpu_ms"] = cpu * 1000;
+    state.counters["core_percent_at_60Hz"] = cpu * 60 * 100;
     state.counters["draws"] = static_cast<double>(draws);
 }
 BENCHMARK(BM_Room500ItemsIdle)->Unit(benchmark::kMillisecond)->UseRealTime();

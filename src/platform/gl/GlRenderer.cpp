@@ -24,11 +24,11 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
 bool GlRenderer::RenderIfChanged(Engine& engine, unsigned framebuffer, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     Prepare(engine);
-    std::vector<std::byte> state = State(width, height);
+    GatherState(width, height, m_gathered);
     const bool headset = engine.GetXRDevice().LoadedDeviceName() != XRDevice::kNone;
-    if (!headset && state == m_shown && m_textures.Changes() == m_shownChanges) return false;
+    if (!headset && m_gathered == m_shown && m_textures.Changes() == m_shownChanges) return false;
     Paint(engine, framebuffer, width, height);
-    m_shown = std::move(state);
+    std::swap(m_shown, m_gathered);
     m_shownChanges = m_textures.Changes();
     return true;
 }
@@ -41,9 +41,8 @@ void GlRenderer::Prepare(Engine& engine) {
     m_ui.Prepare(engine);
 }
 
-std::vector<std::byte> GlRenderer::State(int width, int height) const {
-    std::vector<std::byte> state;
-    state.reserve(m_shown.size());
+void GlRenderer::GatherState(int width, int height, std::vector<std::byte>& state) const {
+    state.clear();
     AppendBytes(state, std::array{width, height});
     if (const Camera* camera = Camera::Main()) {
         const Transform& t = camera->GetTransform();
@@ -53,7 +52,6 @@ std::vector<std::byte> GlRenderer::State(int width, int height) const {
     }
     m_meshes.AppendState(state);
     m_ui.AppendState(state);
-    return state;
 }
 
 void GlRenderer::Paint(Engine& engine, unsigned framebuffer, int width, int height) {

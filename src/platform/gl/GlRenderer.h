@@ -49,7 +49,8 @@ public:
 private:
     void Prepare(Engine& engine);
     void Paint(Engine& engine, unsigned framebuffer, int width, int height);
-    std::vector<std::byte> State(int width, int height) const;
+    // What decides the picture, as bytes, into `state` (its storage is reused frame to frame).
+    void GatherState(int width, int height, std::vector<std::byte>& state) const;
     void DrawView(const Camera& camera, StereoEye eye, Vec3 eyeOffset, float aspect);
 
     GlTextureCache m_textures;
@@ -58,7 +59,8 @@ private:
     UiPainter m_ui;
     LensDistortion m_lens;
     VideoSurfaces m_videos;
-    std::vector<std::byte> m_shown;  // State of the last RenderIfChanged that drew
+    std::vector<std::byte> m_shown;     // the state of the last RenderIfChanged that drew
+    std::vector<std::byte> m_gathered;  // this frame's
     std::uint64_t m_shownChanges = 0;
 };
 
