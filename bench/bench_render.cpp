@@ -182,8 +182,9 @@ void BM_Room500ItemsIdle(benchmark::State& state) {
         draws += drew;
     });
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
-    const double cpu = (static_cast<double>(c1.tv_sec - c0.tv_sec) + static_cast<double>(c1.tv_nsec - c0.tv_nsec) * 1e-9) /
-                       static_cast<double>(state.iterations());
+    const double cpu =
+        (static_cast<double>(c1.tv_sec - c0.tv_sec) + static_cast<double>(c1.tv_nsec - c0.tv_nsec) * 1e-9) /
+        static_cast<double>(state.iterations());
     Compare(state, seconds);
     // From the main thread's CPU time, which a busy machine does not inflate as it does wall time.
     state.counters["cpu_ms"] = cpu * 1000;

@@ -93,8 +93,8 @@ WindowRunResult SdlWindowRuntime::Run() {
     m_engine.Start();
     // An answer that lands while the loop sleeps wakes it, so the queue's next request goes out
     // at once instead of at the next frame.
-    const Uint32 wakeEvent = SDL_RegisterEvents(1);
-    m_engine.GetWaker().Set([wakeEvent] {
+    m_wakeEvent = SDL_RegisterEvents(1);
+    m_engine.GetWaker().Set([wakeEvent = m_wakeEvent] {
         SDL_Event event{};
         event.type = wakeEvent;
         SDL_PushEvent(&event);
@@ -137,11 +137,21 @@ WindowRunResult SdlWindowRuntime::Run() {
 }
 
 void SdlWindowRuntime::WaitUntil(std::chrono::steady_clock::time_point when) {
-    const auto left = when - std::chrono::steady_clock::now();
-    if (left <= left.zero()) return;
-    // Any event (input, the window, a wake-up) ends the wait early; it stays queued for PollEvents.
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    for (;;) {
+        const auto left = when - std::chrono::steady_clock::now();
+        if (left <= left.zero()) return;
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        if (!SDL_WaitEventTimeout(nullptr, static_cast<int>(ms))) return;
+        // A wake-up runs a frame now; input is taken in and waits for the display's next frame,
+        // as it always did.
+        SDL_Event event;
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, m_wakeEvent, m_wakeEvent) > 0) {
+            SDL_FlushEvent(m_wakeEvent);
+            return;
+        }
+        PollEvents();
+        if (m_engine.QuitRequested()) return;
+    }
 }
 
 void SdlWindowRuntime::PollEvents() {
