@@ -21,6 +21,7 @@
 #include "core/ServerLog.h"
 #include "http/HttpDate.h"
 #include "http/OpenFile.h"
+#include "http/TlsStream.h"
 #include "http/UrlText.h"
 #include "http/Utf8.h"
 
@@ -39,7 +40,6 @@ constexpr std::size_t kHeadLimit = 16 * 1024;
 constexpr std::size_t kBodyLimit = 64 * 1024;
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kFirstRead = 4096;
-constexpr std::size_t kIdleBuffer = 16 * 1024;
 // Before a connection is closed, what the client still sends is read and dropped (up to 1 MiB, for
 // 2 s at most, until it is quiet for half a second), so that closing with unread bytes does not
 // reset the connection before the client has read the answer.
@@ -167,28 +167,37 @@ private:
         m_answered = false;
         m_isHead = false;
         m_version = 11;
-        // An idle connection keeps no film-sized buffers.
-        if (m_out.capacity() > kIdleBuffer) {
-            std::vector<char>().swap(m_out);
-        }
-        if (m_buffer.size() == 0 && m_buffer.capacity() > kIdleBuffer) {
-            m_buffer.shrink_to_fit();
-        }
         if (m_buffer.size() > 0) {
             ReadHead();
             return;
         }
+        // An idle connection holds no buffers: they are freed here and taken anew when the next
+        // request arrives.
+        ReleaseBuffers();
         Arm(m_engine.settings.idleTimeout);
-        m_stream.async_read_some(m_buffer.prepare(kFirstRead),
-                                 [self = shared_from_this()](const ErrorCode& error, std::size_t length) {
-                                     self->Disarm();
-                                     self->m_buffer.commit(length);
-                                     if (error) {
-                                         self->Close();
-                                     } else {
-                                         self->ReadHead();
-                                     }
-                                 });
+        m_stream.async_wait_readable([self = shared_from_this()](const ErrorCode& error) {
+            if (error) {
+                self->Disarm();
+                self->Close();
+                return;
+            }
+            self->m_stream.async_read_some(self->m_buffer.prepare(kFirstRead),
+                                           [self](const ErrorCode& failed, std::size_t length) {
+                                               self->Disarm();
+                                               self->m_buffer.commit(length);
+                                               if (failed) {
+                                                   self->Close();
+                                               } else {
+                                                   self->ReadHead();
+                                               }
+                                           });
+        });
+    }
+
+    void ReleaseBuffers() {
+        m_buffer.shrink_to_fit();
+        std::vector<char>().swap(m_out);
+        std::string().swap(m_head);
     }
 
     void ReadHead() {
@@ -347,7 +356,8 @@ private:
     }
 
     // Sends the head (first time) and the next piece of the body as one buffer, so that a small
-    // answer goes out in one TLS record.
+    // answer goes out in one TLS record; a large text goes out in pieces like a file, so that a
+    // connection never holds more than one piece of it.
     void WriteNext() {
         const std::size_t headLength = m_head.size();
         m_out.assign(m_head.begin(), m_head.end());
@@ -368,9 +378,9 @@ private:
             }
             m_out.resize(headLength + m_pending);
         } else if (m_remaining > 0) {
-            m_pending = m_remaining;
-            m_out.insert(m_out.end(), m_response.body.begin() + static_cast<std::ptrdiff_t>(m_offset),
-                         m_response.body.end());
+            m_pending = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_remaining));
+            const auto from = m_response.body->begin() + static_cast<std::ptrdiff_t>(m_offset);
+            m_out.insert(m_out.end(), from, from + static_cast<std::ptrdiff_t>(m_pending));
         }
         Arm(m_engine.settings.sendTimeout);
         net::async_write(m_stream, net::buffer(m_out),
@@ -448,7 +458,7 @@ private:
     };
 
     HttpsEngine::Impl& m_engine;
-    ssl::stream<tcp::socket> m_stream;
+    TlsStream m_stream;
     net::steady_timer m_timer;
     std::uint64_t m_armed = 0;
     bool m_timedOut = false;
