@@ -52,7 +52,8 @@ struct PostgresStore::Connection {
         db.prepare("summary", "SELECT stars, COUNT(*) FROM votes WHERE content_id = $1 GROUP BY stars");
         db.prepare("summaries", "SELECT content_id, stars, COUNT(*) FROM votes GROUP BY content_id, stars");
         db.prepare("ratings_changed", "SELECT nextval('ratings_changes')");
-        db.prepare("ratings_version", "SELECT last_value FROM ratings_changes");
+        // A new sequence reads last_value 1 before its first nextval as after it; is_called tells them apart.
+        db.prepare("ratings_version", "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM ratings_changes");
     }
 
     pqxx::connection db;
