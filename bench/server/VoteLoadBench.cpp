@@ -1,7 +1,9 @@
 // Vote latency of the quenby-server program under concurrent voters on loopback: CLIENTS threads,
 // each a device with its own kept-alive HTTPS connection, cast VOTES votes each as fast as they
-// are answered. Reports the median and 99th percentile of one vote (request to answer) and the
-// votes per second; the one-client run is the floor the others compare with.
+// are answered. Reports the median and 99th percentile of one vote (request to answer), the votes
+// per second and the server's processor time per vote; the one-client run is the floor the others
+// compare with. Clients and server share the processors, so once they are all busy the latency
+// is the queue for them.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +37,7 @@ void VoteLatency(benchmark::State& state) {
     const Served server;
     std::vector<double> latencies;
     double seconds = 0;
+    const double cpuBefore = server.program.CpuSeconds();
     for (auto _ : state) {
         std::vector<std::vector<double>> perClient(clients);
         std::vector<std::thread> threads;
@@ -71,6 +74,8 @@ void VoteLatency(benchmark::State& state) {
     state.counters["p50_ms"] = latencies[latencies.size() / 2];
     state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
     state.counters["votes_per_s"] = static_cast<double>(latencies.size()) / seconds;
+    state.counters["server_cpu_us_per_vote"] =
+        (server.program.CpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(latencies.size());
 }
 BENCHMARK(VoteLatency)->Arg(1)->Arg(16)->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

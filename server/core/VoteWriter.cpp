@@ -51,10 +51,11 @@ void VoteWriter::Write(std::vector<Queued>& batch) {
     }
     try {
         m_writeBatch(votes);
-    } catch (...) {
-        // Nothing of the batch was committed.
+    } catch (const std::exception& failure) {
+        // Nothing of the batch was committed. Each voter gets an exception of its own: voters
+        // handle theirs on their own threads.
         for (BatchedVote& vote : votes) {
-            vote.failure = std::current_exception();
+            vote.failure = std::make_exception_ptr(std::runtime_error(failure.what()));
         }
     }
     for (std::size_t index = 0; index < batch.size(); ++index) {

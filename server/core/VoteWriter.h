@@ -40,7 +40,8 @@ public:
     VoteWriter(const VoteWriter&) = delete;
     VoteWriter& operator=(const VoteWriter&) = delete;
 
-    // Stores the vote and returns the content's summary including it; throws what the store threw.
+    // Stores the vote and returns the content's summary including it; throws (as std::runtime_error
+    // when the whole batch failed) with what the store said.
     RatingSummary Cast(int deviceId, int contentId, int stars);
 
 private:

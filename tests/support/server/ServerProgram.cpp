@@ -2,7 +2,11 @@
 
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <optional>
 #include <regex>
 #include <stdexcept>
@@ -60,4 +64,19 @@ long ServerProgram::ResidentKib() const {
         }
     }
     throw std::runtime_error("no resident memory of process " + std::to_string(Pid()));
+}
+
+double ServerProgram::CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(Pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name (which may hold spaces), from the third on.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index >= 14) {
+            ticks += std::stol(field);
+        }
+    }
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }

@@ -23,6 +23,8 @@ public:
     pid_t Pid() const { return m_program.Pid(); }
     // Resident memory of the program, in KiB.
     long ResidentKib() const;
+    // Processor time the program used so far (user and system), in seconds.
+    double CpuSeconds() const;
 
     void Kill();
 
