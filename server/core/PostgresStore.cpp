@@ -145,8 +145,8 @@ void PostgresStore::WriteVotes(std::vector<BatchedVote>& votes) {
                     }
                     one.commit();
                     vote.summary = summary;
-                } catch (const pqxx::sql_error&) {
-                    vote.failure = std::current_exception();
+                } catch (const pqxx::sql_error& refused) {
+                    vote.failure = refused.what();
                 }
             }
             work.commit();

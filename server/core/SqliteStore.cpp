@@ -116,8 +116,8 @@ void SqliteStore::WriteVotes(std::vector<BatchedVote>& votes) {
         try {
             StoreVote(*connection, vote);
             connection->Execute("RELEASE vote");
-        } catch (const std::exception&) {
-            vote.failure = std::current_exception();
+        } catch (const std::exception& refused) {
+            vote.failure = refused.what();
             connection->Execute("ROLLBACK TO vote");
             connection->Execute("RELEASE vote");
         }

@@ -16,15 +16,19 @@ VoteWriter::~VoteWriter() {
 }
 
 RatingSummary VoteWriter::Cast(int deviceId, int contentId, int stars) {
-    std::future<RatingSummary> stored;
+    std::future<BatchedVote> stored;
     {
         std::lock_guard lock(m_mutex);
         Queued& queued = m_queue.emplace_back();
-        queued.vote = {deviceId, contentId, stars, std::nullopt, nullptr};
+        queued.vote = {deviceId, contentId, stars, std::nullopt, {}};
         stored = queued.done.get_future();
     }
     m_wake.notify_one();
-    return stored.get();
+    const BatchedVote vote = stored.get();
+    if (!vote.summary) {
+        throw std::runtime_error(vote.failure);
+    }
+    return *vote.summary;
 }
 
 void VoteWriter::Run() {
@@ -52,22 +56,18 @@ void VoteWriter::Write(std::vector<Queued>& batch) {
     try {
         m_writeBatch(votes);
     } catch (const std::exception& failure) {
-        // Nothing of the batch was committed. Each voter gets an exception of its own: voters
-        // handle theirs on their own threads.
+        // Nothing of the batch was committed.
         for (BatchedVote& vote : votes) {
-            vote.failure = std::make_exception_ptr(std::runtime_error(failure.what()));
+            vote.summary.reset();
+            vote.failure = failure.what();
         }
     }
     for (std::size_t index = 0; index < batch.size(); ++index) {
         BatchedVote& vote = votes[index];
-        if (vote.failure) {
-            batch[index].done.set_exception(vote.failure);
-        } else if (vote.summary) {
-            batch[index].done.set_value(*vote.summary);
-        } else {
-            batch[index].done.set_exception(
-                std::make_exception_ptr(std::logic_error("the store wrote a batch of votes without an outcome")));
+        if (!vote.summary && vote.failure.empty()) {
+            vote.failure = "the store wrote a batch of votes without an outcome";
         }
+        batch[index].done.set_value(std::move(vote));
     }
 }
 

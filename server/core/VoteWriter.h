@@ -1,11 +1,11 @@
 #pragma once
 
 #include <condition_variable>
-#include <exception>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,7 +20,7 @@ struct BatchedVote {
     int stars = 0;  // 0 withdraws the device's vote
     // Set by the batch writer: the content's summary including this vote, or why it failed.
     std::optional<RatingSummary> summary;
-    std::exception_ptr failure;
+    std::string failure;
 };
 
 // The one thread that stores votes. Votes that arrive while a batch is being written wait and go
@@ -40,14 +40,14 @@ public:
     VoteWriter(const VoteWriter&) = delete;
     VoteWriter& operator=(const VoteWriter&) = delete;
 
-    // Stores the vote and returns the content's summary including it; throws (as std::runtime_error
-    // when the whole batch failed) with what the store said.
+    // Stores the vote and returns the content's summary including it; throws std::runtime_error
+    // with what the store said when it failed. (Only texts cross threads, never exception objects.)
     RatingSummary Cast(int deviceId, int contentId, int stars);
 
 private:
     struct Queued {
         BatchedVote vote;
-        std::promise<RatingSummary> done;
+        std::promise<BatchedVote> done;
     };
 
     void Run();

@@ -21,7 +21,7 @@ TEST(VoteWriterTest, EachVoteGetsItsOwnOutcome) {
     VoteWriter writer([](std::vector<BatchedVote>& votes) {
         for (BatchedVote& vote : votes) {
             if (vote.contentId == 13) {
-                vote.failure = std::make_exception_ptr(std::runtime_error("content 13 refused"));
+                vote.failure = "content 13 refused";
             } else {
                 vote.summary = OneVote(vote.stars);
             }
