@@ -360,11 +360,15 @@ private:
     // connection never holds more than one piece of it.
     void WriteNext() {
         const std::size_t headLength = m_head.size();
-        m_out.assign(m_head.begin(), m_head.end());
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_remaining));
+        // The buffer only grows during an answer: resizing it down and up again would clear each
+        // piece before it is filled.
+        if (m_out.size() < headLength + want) {
+            m_out.resize(headLength + want);
+        }
+        std::copy(m_head.begin(), m_head.end(), m_out.begin());
         m_pending = 0;
         if (m_remaining > 0 && m_response.file) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_remaining));
-            m_out.resize(headLength + want);
             try {
                 m_pending = m_response.file->Read(m_response.fileOffset + m_offset, m_out.data() + headLength, want);
             } catch (const std::exception& failure) {
@@ -376,14 +380,14 @@ private:
                 Finish(false);
                 return;
             }
-            m_out.resize(headLength + m_pending);
         } else if (m_remaining > 0) {
-            m_pending = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_remaining));
+            m_pending = want;
             const auto from = m_response.body->begin() + static_cast<std::ptrdiff_t>(m_offset);
-            m_out.insert(m_out.end(), from, from + static_cast<std::ptrdiff_t>(m_pending));
+            std::copy(from, from + static_cast<std::ptrdiff_t>(m_pending),
+                      m_out.begin() + static_cast<std::ptrdiff_t>(headLength));
         }
         Arm(m_engine.settings.sendTimeout);
-        net::async_write(m_stream, net::buffer(m_out),
+        net::async_write(m_stream, net::buffer(m_out.data(), headLength + m_pending),
                          [self = shared_from_this()](const ErrorCode& error, std::size_t) {
                              self->Disarm();
                              self->OnWritten(error);
