@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 
 #include <array>
+#include <csignal>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -550,6 +551,9 @@ void HttpsEngine::Impl::RunIo(net::io_context& context) {
 HttpsEngine::HttpsEngine(const HttpsEngineSettings& settings, const TlsSetUp& setUpTls, Handler handler,
                          Refusal refusal)
     : m_impl(std::make_unique<Impl>(settings, std::move(handler), std::move(refusal))) {
+    // OpenSSL writes to the sockets itself, without MSG_NOSIGNAL: a write to a client that has
+    // gone must fail with EPIPE, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX* context = m_impl->tls.native_handle();
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);

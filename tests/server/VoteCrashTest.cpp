@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -64,6 +65,9 @@ TEST(VoteCrashTest, EveryAnsweredVoteSurvivesAKill) {
     if (!std::filesystem::exists(ServerProgram::Path())) {
         GTEST_SKIP() << ServerProgram::Path() << " is not built (build the quenby-server target)";
     }
+    // The voters' connections break when the server is killed: their writes must fail, not end
+    // the test.
+    std::signal(SIGPIPE, SIG_IGN);
     const TestContent content;
     Answered answered;
     {
