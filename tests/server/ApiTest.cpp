@@ -193,7 +193,7 @@ TEST_F(ApiTest, RefusesBadRequestsWithAnErrorAndLeavesTheStoreAlone) {
         {"vote: withdrawal for unknown content", "POST", "/ws/device/{device}/rate", Form(Vote(99, -1.0f)), kForm, 404},
         {"ratings: unknown device", "GET", "/ws/device/999999/ratings", "", "", 404},
         {"unknown address", "GET", "/nothing", "", "", 404},
-        {"registration by GET", "GET", "/api", "", "", 404},
+        {"registration by GET", "GET", "/api", "", "", 405},
         {"body too large", "POST", "/api", std::string(100000, 'x'), "text/plain", 413},
     };
     for (const BadRequest& testCase : cases) {
