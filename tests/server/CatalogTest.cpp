@@ -67,9 +67,28 @@ TEST_F(CatalogTest, ListsOnlyContentsCarryingEveryAskedTag) {
 }
 
 struct BadCatalogCase {
-    const char* json;
+    std::string json;
     const char* problem;
 };
+
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int copy = 0; copy < times; ++copy) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// One content of films/alpine.mp4 with this title and description.
+std::string OneContent(const std::string& name, const std::string& info) {
+    return R"({"contents": [{"id": 3, "name": ")" + name + R"(", "info": ")" + info +
+           R"(", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png", "tags": []}]})";
+}
+
+TEST_F(CatalogTest, TakesTitlesAndDescriptionsUpToTheirLengthInCharacters) {
+    m_content.WriteCatalog(OneContent(Repeated("\u00e9", 500), Repeated("\u00e9", 10000)));
+    EXPECT_EQ(Load().Size(), 1U);
+}
 
 TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault) {
     const BadCatalogCase cases[] = {
@@ -83,7 +102,9 @@ TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault) {
         {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
              "tags": []}, {"id": 1, "name": "B", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
              "tags": []}]})",
-         "content #2 (id 1) repeats an id"},
+         "content #2 (id 1) repeats the id of content #1"},
+        {OneContent(Repeated("\u00e9", 501), "x"), "content #1 (id 3) \"name\" has 501 characters, more than the 500"},
+        {OneContent("A", Repeated("ab", 5001)), "content #1 (id 3) \"info\" has 10002 characters, more than the 10000"},
         {R"({"contents": [{"id": 1, "name": "", "media": "films/alpine.mp4", "thumbnail": "x", "tags": []}]})",
          "empty \"name\""},
         {R"({"contents": [{"id": 1, "name": "A", "view": "360", "media": "films/alpine.mp4", "thumbnail": "x",
