@@ -168,6 +168,7 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
     }
 
     Catalog catalog;
+    catalog.m_media = &media;
     std::map<int, std::size_t> firstWithId;  // id to the index of the content that has it
     const Json& contents = document["contents"];
     for (std::size_t index = 0; index < contents.size(); ++index) {
@@ -219,7 +220,9 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             {"type", entry.type},
             {"is360", Is360(entry.view)},
             {"stereo", StereoOf(entry.view)},
-            {"data", {{"full_url", mediaUrl + MediaLibrary::AddressPath(entry.media)}, {"filesize", entry.mediaSize}}},
+            {"data",
+             {{"full_url", mediaUrl + MediaLibrary::AddressPath(entry.media) + "?v=" + m_media->Version(entry.media)},
+              {"filesize", entry.mediaSize}}},
             {"thumbnail",
              {{"sizes", {{"medium", mediaUrl + MediaLibrary::AddressPath(entry.thumbnail)}}},
               {"filesize", entry.thumbnailSize}}},

@@ -97,6 +97,11 @@ std::shared_ptr<const OpenFile> MediaLibrary::Open(std::string_view relative) co
     return file->IsRegular() ? file : nullptr;
 }
 
+std::string MediaLibrary::Version(std::string_view relative) const {
+    const std::shared_ptr<const OpenFile> file = Open(relative);
+    return file ? file->Version() : std::string();
+}
+
 std::string MediaLibrary::AddressPath(std::string_view relative) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string address;

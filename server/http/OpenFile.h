@@ -30,6 +30,9 @@ public:
     // to the nanosecond and inode.
     const std::string& EntityTag() const { return m_entityTag; }
 
+    // The entity tag without its quotes: the version a media address names as "?v=".
+    std::string Version() const { return m_entityTag.substr(1, m_entityTag.size() - 2); }
+
     // Reads up to `length` bytes at `offset`; returns the count read, 0 at the end. Throws on a
     // read error.
     std::size_t Read(std::uint64_t offset, char* buffer, std::size_t length) const;

@@ -83,7 +83,8 @@ TEST_F(ApiTest, ListsTheOwnersContentsWithLiveRatings) {
         EXPECT_EQ(contents[0]["name"], "Night Train");
         EXPECT_EQ(contents[0]["ratings"]["total"], 1);
         EXPECT_EQ(contents[0]["ratings"]["details"]["0.8"], 1);
-        EXPECT_EQ(contents[0]["data"]["full_url"], m_server.PublicUrl() + "/media/films/night-train.mp4");
+        EXPECT_TRUE(contents[0]["data"]["full_url"].get<std::string>().starts_with(m_server.PublicUrl() +
+                                                                                   "/media/films/night-train.mp4?v="));
         EXPECT_EQ(contents[1]["ratings"]["total"], 0);
     }
 }

@@ -169,11 +169,17 @@ TEST(ConnectionFloodTest, ConnectionsThatSendNothingBeyondTheBudgetAreClosedOlde
 TEST(ConnectionFloodTest, NewConnectionsWaitWhileEveryConnectionIsAtWork) {
     const TestContent content;
     const TestServer server(content, "", [](QuenbyServer::ServerOptions& options) { options.maxConnections = 2; });
-    // Each is reading a head that has not ended: at work, so neither makes room.
-    auto first = std::make_unique<RawConnection>(server.Port());
-    first->Send("GET / HTTP/1.1\r\nHost: x\r\n");
-    RawConnection second(server.Port());
-    second.Send("GET / HTTP/1.1\r\nHost: x\r\n");
+    // Each waits for the body the server has just asked for: at work, so neither makes room.
+    const auto atWork = [&server] {
+        auto connection = std::make_unique<RawConnection>(server.Port());
+        connection->Send("POST /api HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n");
+        bool closed = false;
+        const std::vector<HttpAnswer> answers = connection->ReadAnswers(closed, 1);
+        EXPECT_EQ(answers.empty() ? 0 : answers.front().status, 100);
+        return connection;
+    };
+    auto first = atWork();
+    const auto second = atWork();
     std::atomic<int> status = 0;
     std::thread third([&] {
         RawConnection connection(server.Port(), Transport::Tls, std::chrono::milliseconds(5000));
