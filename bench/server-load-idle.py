@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Holds IDLE kept-alive TLS connections open to a server, each after one request, then times
 SAMPLES new clients (TLS handshake and one GET each) and prints their 50th and 99th percentiles
-in milliseconds: "p50 P99". Loopback only; every connection is closed at the end.
+in milliseconds: "p50 P99". The idle connections come from FROM (default 127.0.0.1); those the
+server closes are let go. Loopback only; every connection is closed at the end.
 
-Usage: server-load-idle.py PORT CA_FILE PATH IDLE SAMPLES
+Usage: server-load-idle.py PORT CA_FILE PATH IDLE SAMPLES [FROM]
 """
 import asyncio
 import ssl
@@ -27,13 +28,16 @@ async def request(reader, writer, path):
 
 async def main():
     port, ca_file, path, idle, samples = int(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+    source = sys.argv[6] if len(sys.argv) > 6 else "127.0.0.1"
     context = ssl.create_default_context(cafile=ca_file)
     held = []
     for start in range(0, idle, 100):
-        batch = await asyncio.gather(*(asyncio.open_connection("127.0.0.1", port, ssl=context)
-                                       for _ in range(min(100, idle - start))))
-        await asyncio.gather(*(request(reader, writer, path) for reader, writer in batch))
-        held.extend(batch)
+        batch = await asyncio.gather(*(asyncio.open_connection("127.0.0.1", port, ssl=context, local_addr=(source, 0))
+                                       for _ in range(min(100, idle - start))), return_exceptions=True)
+        batch = [made for made in batch if not isinstance(made, BaseException)]
+        answered = await asyncio.gather(*(request(reader, writer, path) for reader, writer in batch),
+                                        return_exceptions=True)
+        held.extend(made for made, failure in zip(batch, answered) if failure is None)
     times = []
     for _ in range(samples):
         began = time.perf_counter()
