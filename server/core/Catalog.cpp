@@ -221,7 +221,8 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             {"is360", Is360(entry.view)},
             {"stereo", StereoOf(entry.view)},
             {"data",
-             {{"full_url", mediaUrl + MediaLibrary::AddressPath(entry.media) + "?v=" + m_media->Version(entry.media)},
+             {{"full_url", mediaUrl + MediaLibrary::AddressPath(entry.media) +
+                               (entry.type == "VIDEO" ? "?v=" + m_media->Version(entry.media) : "")},
               {"filesize", entry.mediaSize}}},
             {"thumbnail",
              {{"sizes", {{"medium", mediaUrl + MediaLibrary::AddressPath(entry.thumbnail)}}},

@@ -16,9 +16,9 @@ class MediaLibrary;
 
 // The contents the server offers, read once from the content folder's catalog.json (layout in
 // server/README.md), and served as content-platform records: addresses under the public URL's
-// /media/, sizes of the files, and the live rating summaries. A film's address names the version
-// of its file when the records are made ("?v=", see MediaAnswer), so a player resuming it never
-// joins the bytes of two versions.
+// /media/, sizes of the files, and the live rating summaries. A film's address (a VIDEO record's
+// "full_url") names the version of its file when the records are made ("?v=", see MediaAnswer), so
+// a player resuming it never joins the bytes of two versions.
 class Catalog {
 public:
     static constexpr int kDefaultOwnerId = 152;

@@ -118,6 +118,7 @@ struct HttpsEngine::Impl {
     // On the first context's thread, like the acceptor:
     std::size_t nextContext = 0;
     bool newcomer = false;  // a connection waits in the listen queue while accepting is paused
+    std::uint64_t pauses = 0;
     Clock::time_point lastCapLog;
     Clock::time_point lastAddressLog;
 };
@@ -579,8 +580,9 @@ void HttpsEngine::Impl::OnAccept(const ErrorCode& error, tcp::socket socket) {
 void HttpsEngine::Impl::PauseAccepting() {
     acceptPaused = true;
     newcomer = false;
-    acceptor.async_wait(tcp::acceptor::wait_read, [this](const ErrorCode& error) {
-        if (!error) {
+    acceptor.async_wait(tcp::acceptor::wait_read, [this, pause = ++pauses](const ErrorCode& error) {
+        // A wait of an earlier pause that ended otherwise speaks of no one now.
+        if (!error && pause == pauses) {
             newcomer = true;
             TryResume();
         }

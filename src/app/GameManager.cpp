@@ -302,7 +302,8 @@ std::vector<VideoRemoteAndLocalUrl> GameManager::GetDownloadableVideoList() cons
                 continue;
             }
             address = Utils::MakeUrlSure(address);
-            std::string fileName = Utils::GetSafeFilename(address.substr(address.rfind('/') + 1));
+            std::string fileName =
+                Utils::GetSafeFilename(LocalCache::WithoutQuery(address.substr(address.rfind('/') + 1)));
             Utils::DebugLog("DIVENTA " + fileName);
             std::string localPath =
                 GeneralData::localDataPath +
