@@ -203,8 +203,9 @@ TEST_F(Playback, ABrokenCopyInTheCacheIsDeleted) {
     }
 }
 
+// A version the film no longer has is refused (412) rather than joined to the new file's bytes.
 TEST_F(Playback, ABrokenStreamEndsWithTheErrorNotice) {
-    for (const char* broken : {"truncated.mp4", "missing.mp4"}) {
+    for (const char* broken : {"truncated.mp4", "missing.mp4", "halves-360.mp4?v=an-old-version"}) {
         SCOPED_TRACE(broken);
         Deliveries().clear();
         m_ui->texts.clear();
