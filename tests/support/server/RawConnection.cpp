@@ -32,6 +32,7 @@ RawConnection::RawConnection(int port, Transport transport, std::chrono::millise
         throw std::runtime_error(std::string("cannot connect from ") + from);
     }
     if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(m_socket);
         throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
     }
     if (transport == Transport::Tcp) {
@@ -41,6 +42,10 @@ RawConnection::RawConnection(int port, Transport transport, std::chrono::millise
     m_ssl = SSL_new(m_context);
     SSL_set_fd(m_ssl, m_socket);
     if (SSL_connect(m_ssl) != 1) {
+        // A refused handshake is part of some tests: the constructor's throw leaves nothing behind.
+        SSL_free(m_ssl);
+        SSL_CTX_free(m_context);
+        ::close(m_socket);
         throw std::runtime_error("TLS handshake with 127.0.0.1:" + std::to_string(port) + " failed");
     }
 }
