@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -98,8 +99,12 @@ std::shared_ptr<const OpenFile> MediaLibrary::Open(std::string_view relative) co
 }
 
 std::string MediaLibrary::Version(std::string_view relative) const {
-    const std::shared_ptr<const OpenFile> file = Open(relative);
-    return file ? file->Version() : std::string();
+    struct stat status {};
+    if (!IsPlainPath(relative) || ::fstatat(m_rootDescriptor, std::string(relative).c_str(), &status, 0) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        return "";
+    }
+    return OpenFile::VersionOf(status);
 }
 
 std::string MediaLibrary::AddressPath(std::string_view relative) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+struct stat;
+
 namespace QuenbyServer {
 
 // A regular file held open for reading at any offset from any thread. Size and modification time
@@ -31,7 +33,10 @@ public:
     const std::string& EntityTag() const { return m_entityTag; }
 
     // The entity tag without its quotes: the version a media address names as "?v=".
-    std::string Version() const { return m_entityTag.substr(1, m_entityTag.size() - 2); }
+    const std::string& Version() const { return m_version; }
+
+    // The version of a file of this status.
+    static std::string VersionOf(const struct stat& status);
 
     // Reads up to `length` bytes at `offset`; returns the count read, 0 at the end. Throws on a
     // read error.
@@ -43,6 +48,7 @@ private:
     bool m_regular = false;
     std::uint64_t m_size = 0;
     std::time_t m_modifiedSeconds = 0;
+    std::string m_version;
     std::string m_entityTag;
 };
 
