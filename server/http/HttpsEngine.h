@@ -29,7 +29,11 @@ struct HttpsEngineSettings {
 // each a state machine (handshake, wait, head, body, handler, answer), never a thread of its own.
 // Requests on one connection are answered in order, pipelined ones included. Heads over 16 KiB,
 // bodies over 64 KiB, malformed requests, addresses that are not UTF-8 or hold NUL and slow
-// senders are refused with a 4xx and the connection closed; a handler that throws answers 500.
+// senders are refused with a 4xx and the connection closed, as are bodies framed by a
+// Transfer-Encoding other than a final "chunked" and HTTP/1.1 requests without Host; a method HTTP
+// does not define gets 501; a handler that throws answers 500. Which connections are kept under
+// pressure is ConnectionAdmission's rule (a cap per address, a budget for silent connections, the
+// longest idle one making room at the cap).
 // Every answer is logged: client, method, path, status, range asked, bytes sent, milliseconds.
 class HttpsEngine {
 public:
