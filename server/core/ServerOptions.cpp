@@ -72,6 +72,7 @@ HttpsEngineSettings ServerOptions::EngineSettings() const {
     settings.maxConnections = maxConnections;
     settings.maxPerAddress = maxPerAddress;
     settings.silentBudget = silentBudget;
+    settings.silentGrace = millis(silentGrace);
     settings.handshakeTimeout = millis(handshakeTimeout);
     settings.headTimeout = millis(headTimeout);
     settings.bodyTimeout = millis(bodyTimeout);

@@ -30,6 +30,7 @@ struct ServerOptions {
     int maxConnections = 4096;
     int maxPerAddress = 256;
     int silentBudget = 128;        // connections that have sent nothing yet
+    double silentGrace = 1;        // seconds a silent connection is spared beyond that budget
     double handshakeTimeout = 10;  // seconds, like the other time-outs
     double headTimeout = 10;
     double bodyTimeout = 30;

@@ -18,8 +18,10 @@ std::optional<ConnectionAdmission::Id> ConnectionAdmission::Admit(const std::str
         Entry& entry = m_entries[id];
         entry.address = address;
         entry.closer = std::move(closer);
+        entry.since = std::chrono::steady_clock::now();
         entry.place = m_silent.insert(m_silent.end(), id);
-        if (static_cast<int>(m_silent.size()) > m_limits.silentBudget) {
+        if (static_cast<int>(m_silent.size()) > m_limits.silentBudget &&
+            entry.since - m_entries.at(m_silent.front()).since >= m_limits.silentGrace) {
             overBudget = Evict(m_silent);
         }
     }
@@ -39,6 +41,7 @@ void ConnectionAdmission::Move(Entry& entry, Id id, State state) {
         m_idle.erase(entry.place);
     }
     entry.state = state;
+    entry.since = std::chrono::steady_clock::now();
     if (state == State::Idle) {
         entry.place = m_idle.insert(m_idle.end(), id);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -13,7 +14,9 @@ namespace QuenbyServer {
 
 // Which connections the server keeps when it is pressed, so that one client cannot lock the others
 // out: at most `maxPerAddress` open from one client address; at most `silentBudget` that have not
-// sent a byte yet (the oldest of them is closed beyond it); and once `maxConnections` are open, the
+// sent a byte yet (beyond it the oldest of them is closed, once it has been silent for
+// `silentGrace`: a burst of new clients is not silent, only not yet heard); and once
+// `maxConnections` are open, the
 // kept-alive connection that has waited longest for its next request makes room for a new one.
 // Connections that work on a request are never closed to make room.
 //
@@ -25,6 +28,7 @@ public:
         int maxConnections = 4096;
         int maxPerAddress = 256;
         int silentBudget = 128;
+        std::chrono::milliseconds silentGrace{1000};
     };
     using Id = std::uint64_t;
     using Closer = std::function<void()>;
@@ -56,7 +60,8 @@ private:
         std::string address;
         Closer closer;
         State state = State::Silent;
-        std::list<Id>::iterator place;  // in m_silent or m_idle while in one of those states
+        std::chrono::steady_clock::time_point since;  // of the present state
+        std::list<Id>::iterator place;                // in m_silent or m_idle while in one of those states
     };
 
     void Move(Entry& entry, Id id, State state);

@@ -74,7 +74,7 @@ struct HttpsEngine::Impl {
         : settings(engineSettings),
           handler(std::move(requestHandler)),
           refusal(std::move(engineRefusal)),
-          admission({settings.maxConnections, settings.maxPerAddress, settings.silentBudget}),
+          admission({settings.maxConnections, settings.maxPerAddress, settings.silentBudget, settings.silentGrace}),
           contexts(MakeContexts(settings.threads)) {}
 
     // One I/O context per thread, each connection on one of them for its whole life: its steps

@@ -17,7 +17,9 @@ struct HttpsEngineSettings {
     int threads = 4;            // threads running the I/O of every connection
     int maxConnections = 4096;  // at it, the longest idle connection makes room, or new ones wait
     int maxPerAddress = 256;    // from one client address; more are closed at once
-    int silentBudget = 128;     // connections that have sent nothing yet; the oldest goes beyond it
+    // Connections that have sent nothing yet; beyond it the oldest goes, once silent for silentGrace.
+    int silentBudget = 128;
+    std::chrono::milliseconds silentGrace{1000};
     std::chrono::milliseconds handshakeTimeout{10000};
     std::chrono::milliseconds headTimeout{10000};  // from the first byte of a request to its last header
     std::chrono::milliseconds bodyTimeout{30000};  // for the whole body

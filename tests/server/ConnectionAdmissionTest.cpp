@@ -24,7 +24,7 @@ using Connections = std::vector<std::unique_ptr<RawConnection>>;
 constexpr auto kWait = std::chrono::milliseconds(3000);
 
 TEST(ConnectionAdmissionRulesTest, CapsEachAddressAndFreesItsPlaceOnLeaving) {
-    ConnectionAdmission admission({10, 2, 10});
+    ConnectionAdmission admission({10, 2, 10, std::chrono::milliseconds(0)});
     const auto first = admission.Admit("10.0.0.1", [] {});
     ASSERT_TRUE(first);
     EXPECT_TRUE(admission.Admit("10.0.0.1", [] {}));
@@ -36,7 +36,7 @@ TEST(ConnectionAdmissionRulesTest, CapsEachAddressAndFreesItsPlaceOnLeaving) {
 }
 
 TEST(ConnectionAdmissionRulesTest, MakesRoomWithTheLongestIdleThenTheOldestSilentNeverABusyOne) {
-    ConnectionAdmission admission({3, 4, 4});
+    ConnectionAdmission admission({3, 4, 4, std::chrono::milliseconds(0)});
     std::vector<std::string> closed;
     const auto admit = [&](const std::string& name) {
         return *admission.Admit("10.0.0.1", [&closed, name] { closed.push_back(name); });
@@ -61,8 +61,18 @@ TEST(ConnectionAdmissionRulesTest, MakesRoomWithTheLongestIdleThenTheOldestSilen
     EXPECT_TRUE(admission.Full());
 }
 
+// New clients are silent only until their first bytes arrive: a burst of them is spared.
+TEST(ConnectionAdmissionRulesTest, SparesSilentConnectionsBeyondTheBudgetUntilTheirGraceHasPassed) {
+    ConnectionAdmission admission({10, 10, 2, std::chrono::hours(1)});
+    int closed = 0;
+    for (int connection = 0; connection < 6; ++connection) {
+        admission.Admit("10.0.0.1", [&closed] { ++closed; });
+    }
+    EXPECT_EQ(closed, 0);
+}
+
 TEST(ConnectionAdmissionRulesTest, ClosesTheOldestSilentConnectionBeyondTheBudget) {
-    ConnectionAdmission admission({10, 10, 2});
+    ConnectionAdmission admission({10, 10, 2, std::chrono::milliseconds(0)});
     std::vector<int> closed;
     for (int connection = 0; connection < 4; ++connection) {
         const auto id = admission.Admit("10.0.0.1", [&closed, connection] { closed.push_back(connection); });
@@ -99,6 +109,7 @@ void Pressed(QuenbyServer::ServerOptions& options) {
     options.maxConnections = 16;
     options.maxPerAddress = 6;
     options.silentBudget = 4;
+    options.silentGrace = 0;
     // Long enough that nothing here ends by a time-out.
     options.handshakeTimeout = 60;
     options.idleTimeout = 60;
