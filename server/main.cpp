@@ -97,7 +97,11 @@ int main(int argc, char** argv) {
     app.add_option("--threads", options.threads,
                    "Threads running the connections [default: 0, one per processor, at most 4]");
     app.add_option("--max-connections", options.maxConnections,
-                   "Connections open at once; beyond it new ones wait until one closes")
+                   "Connections open at once; beyond it the longest idle one is closed for a new one, or new ones "
+                   "wait while every one is at work")
+        ->capture_default_str();
+    app.add_option("--max-per-address", options.maxPerAddress,
+                   "Connections open at once from one client address (raise it behind a proxy)")
         ->capture_default_str();
     app.add_option("--handshake-timeout", options.handshakeTimeout, "Seconds for a TLS handshake")
         ->capture_default_str();

@@ -35,9 +35,9 @@ TEST_F(ServerProgramTest, HelpNamesEveryOption) {
     ChildProcess program(arguments, {.captureOutput = true});
     const std::string help = program.ReadOutput();
     EXPECT_EQ(program.Wait(), 0);
-    for (const char* option :
-         {"--content", "--listen", "--cert", "--key", "--db", "--public-url", "--threads", "--max-connections",
-          "--handshake-timeout", "--head-timeout", "--body-timeout", "--idle-timeout", "--send-timeout"}) {
+    for (const char* option : {"--content", "--listen", "--cert", "--key", "--db", "--public-url", "--threads",
+                               "--max-connections", "--max-per-address", "--handshake-timeout", "--head-timeout",
+                               "--body-timeout", "--idle-timeout", "--send-timeout"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option << " missing from\n" << help;
     }
 }
