@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,6 +9,7 @@
 
 #include "catalog/ContentCategorySelector.h"
 #include "catalog/ContentDetails.h"
+#include "catalog/ContentLink.h"
 #include "catalog/ContentSelectorNoVR.h"
 #include "catalog/RendererExtensions.h"
 #include "framework/EntityDB.h"
@@ -230,14 +230,9 @@ void CatalogManagerNoVR::Callback_SearchFieldEndEdit(const std::string& text) {
 
 void CatalogManagerNoVR::Callback_LinkActivated(const Platform::DeepLink& link) {
     Platform::Guard([&] {
-        std::string_view rest = std::string_view(link.url).substr(Platform::DeepLink::kScheme.size());
-        if (rest.substr(0, rest.find_first_of("/?#")) != "content") return;
-        auto id = link.parameters.find("id");
-        std::int32_t contentId = 0;
-        const std::string text = id == link.parameters.end() ? "" : id->second;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), contentId);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size())
-            throw std::runtime_error("deep link " + link.url + ": \"id\" is not a content id; link ignored");
+        std::optional<std::int32_t> id = ContentLink::IdOf(link);
+        if (!id) throw std::runtime_error("deep link " + link.url + " is not a quenby://content?id=N link; link ignored");
+        const std::int32_t contentId = *id;
         // A film on screen is not interrupted: the link waits for its end, as it waits for the list.
         if (m_built && State() != EntityState::CATALOGMANAGER_WatchingContent)
             OpenContent(contentId);

@@ -1,5 +1,6 @@
 #include "main/CommandLine.h"
 
+#include "catalog/ContentLink.h"
 #include "platform/mqtt/MqttPushService.h"
 
 #include <CLI/CLI.hpp>
@@ -9,8 +10,15 @@
 namespace Quenby {
 
 namespace {
-constexpr const char* kVersion = "quenby 0.1.0";
-}
+constexpr const char* kVersion = "quenby " QUENBY_VERSION;
+
+// A link is refused before it is opened or handed to a running player.
+const CLI::Validator kContentLink(
+    [](const std::string& url) {
+        return ContentLink::IdOf(url) ? std::string() : "not a link of the form quenby://content?id=N: " + url;
+    },
+    "URL");
+}  // namespace
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
     CommandLine options;
@@ -63,12 +71,14 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     CLI::Option* deeplink =
         app.add_option("--deeplink", options.deeplink,
                        "Open the link URL (quenby://content?id=N); a player already running takes it instead")
-            ->option_text("URL");
+            ->option_text("URL")
+            ->check(kContentLink);
     // The desktop hands a quenby:// link over as the one plain argument.
     std::string link;
     app.add_option("LINK", link,
                    "A quenby:// link to open, as with --deeplink (the desktop's link handler runs quenby LINK)")
         ->option_text("URL")
+        ->check(kContentLink)
         ->excludes(deeplink);
     app.add_option("--push", options.push, "Receive push messages from the MQTT broker at mqtt://HOST:PORT")
         ->option_text("URL")

@@ -361,7 +361,7 @@ const Link kLinks[] = {
      "deep link: no content with id 99 in the catalog; link ignored"},
     {"RoomOnlyContent", "quenby://content?id=5", false, nullptr,
      "deep link: no content with id 5 in the catalog; link ignored"},
-    {"NotAnId", "quenby://content?id=x", false, nullptr, "\"id\" is not a content id; link ignored"},
+    {"NotAnId", "quenby://content?id=x", false, nullptr, "is not a quenby://content?id=N link; link ignored"},
 };
 
 class PhoneCatalogLink : public PhoneCatalog, public ::testing::WithParamInterface<Link> {};
