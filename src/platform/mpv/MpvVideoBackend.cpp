@@ -126,7 +126,8 @@ struct MpvVideoBackend::Impl {
                 // A missing sound device is one line of ours; mpv's own lines about it say no more.
                 if (prefix == "ao" || prefix.starts_with("ao/")) break;
                 if (text.starts_with(kNoAudioDevice)) {
-                    if (!silent) Log::Warning("MpvVideoBackend: no audio device could be opened; films play without sound");
+                    if (!silent)
+                        Log::Warning("MpvVideoBackend: no audio device could be opened; films play without sound");
                     silent = true;
                     break;
                 }

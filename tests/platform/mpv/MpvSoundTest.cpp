@@ -20,9 +20,12 @@ namespace {
 
 // Every audio output mpv may try finds nothing: no sound server, no ALSA card, no SDL driver.
 const char* const kNoDevice[][2] = {
-    {"PULSE_SERVER", "unix:/nonexistent/pulse"}, {"PIPEWIRE_REMOTE", "/nonexistent/pipewire"},
-    {"ALSA_CONFIG_PATH", "/dev/null"},           {"JACK_NO_START_SERVER", "1"},
-    {"SDL_AUDIODRIVER", "none-such"},            {"AUDIODEV", "/nonexistent/dsp"},
+    {"PULSE_SERVER", "unix:/nonexistent/pulse"},
+    {"PIPEWIRE_REMOTE", "/nonexistent/pipewire"},
+    {"ALSA_CONFIG_PATH", "/dev/null"},
+    {"JACK_NO_START_SERVER", "1"},
+    {"SDL_AUDIODRIVER", "none-such"},
+    {"AUDIODEV", "/nonexistent/dsp"},
 };
 
 class MpvSoundTest : public EngineFixture {};
@@ -30,10 +33,12 @@ class MpvSoundTest : public EngineFixture {};
 TEST_F(MpvSoundTest, WithoutAnAudioDeviceAFilmPlaysToItsEndWithOneLogLine) {
     for (const auto& [name, value] : kNoDevice) ::setenv(name, value, 1);
     auto film = Dir() / "tone.mp4";
-    ProcessResult made = RunProcess(
-        "/usr/bin/ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
-                            "testsrc2=s=160x120:r=24:d=1", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v",
-                            "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", film.string()});
+    ProcessResult made =
+        RunProcess("/usr/bin/ffmpeg", {"-hide_banner", "-loglevel", "error",     "-nostdin",
+                                       "-f",           "lavfi",     "-i",        "testsrc2=s=160x120:r=24:d=1",
+                                       "-f",           "lavfi",     "-i",        "sine=frequency=440:duration=1",
+                                       "-c:v",         "libx264",   "-pix_fmt",  "yuv420p",
+                                       "-c:a",         "aac",       "-shortest", film.string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const auto log = Dir() / "run.log";
     Platform::Log::OpenFile(log.string());
