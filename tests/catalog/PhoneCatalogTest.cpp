@@ -261,6 +261,28 @@ TEST_F(PhoneCatalog, TheVotePanelShowsTheOwnVoteAndAStarTapVotes) {
     EXPECT_FLOAT_EQ(GeneralData::myRatings->at(1), 0.8f);
 }
 
+TEST_F(PhoneCatalog, AVoteRepliedAfterAnotherFilmsPanelOpenedKeepsTheStarsSent) {
+    server->Route("/ws/device/7/rate", LoopbackReply::Json("{}").Held());  // the reply comes below
+    OpenCatalog();
+    Click("btnTag#live");
+    Click("Content 1 - Night Train");
+    Click("btnVote");
+    Click("btnStar4");
+    Click("btnCloseVote");
+    Click("btnBack");
+    Click("Content 3 - Verona Mare at Dawn");
+    Click("btnVote");  // lights its own three stars
+    details->HttpCallback(RemoteCallId::SendMyVote,
+                          R"({"status":"OK","data":{"content_id":1,"ratings":{"total":8,"mean":0.85,)"
+                          R"("details":{"0.2":0,"0.4":0,"0.6":0,"0.8":4,"1":4}}}})",
+                          "");
+    EXPECT_FLOAT_EQ(GeneralData::myRatings->at(1), 0.8f);
+    EXPECT_FLOAT_EQ(GeneralData::myRatings->at(2), 0.6f);
+    EXPECT_THAT(LitStars(), ElementsAre(true, true, true, false, false));
+    EXPECT_EQ(Label("txtDetailsTitle").text, "Verona Mare at Dawn");
+    server->Release();
+}
+
 TEST_F(PhoneCatalog, ShareWritesTheTopOfTheScreenAndPutsTheTextOnTheClipboard) {
     FakeScreenCapture capture(1080, 1920);
     engine.SetScreenCapture(&capture);
