@@ -1,7 +1,6 @@
 #include "catalog/CatalogManagerNoVR.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,6 +11,7 @@
 #include "catalog/ContentLink.h"
 #include "catalog/ContentSelectorNoVR.h"
 #include "catalog/RendererExtensions.h"
+#include "catalog/TextFold.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "input/ClickedButton.h"
@@ -58,12 +58,12 @@ void DeselectAllTagButtons() {
 
 bool HasTag(const Json& record, std::string_view tag) {
     const Json& tags = record.at("tags");
+    // The older catalog format has its tags as one string; the phone catalog reads only the newer.
+    if (!tags.is_array())
+        throw std::runtime_error(
+            "content record " + record.value("id", Json()).dump() + ": \"tags\" is a JSON " + tags.type_name() +
+            ", not an array; the catalog is in the older format, which the phone list does not read");
     return std::any_of(tags.begin(), tags.end(), [&](const Json& t) { return t.get<std::string>() == tag; });
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 std::vector<std::string> SplitAtSpaces(const std::string& text) {
@@ -181,15 +181,15 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
 
         float y = -m_contentTop;
         for (ContentSelectorNoVR* item : Items()) {
-            const std::string title = item->m_txtTitle ? Lower(item->m_txtTitle->text) : "";
-            const std::string tags = Lower(item->m_strTags);
+            const std::string title = item->m_txtTitle ? TextFold::Lower(item->m_txtTitle->text) : "";
+            const std::string tags = TextFold::Lower(item->m_strTags);
             auto titleMatches = [&](const std::string& word) {
-                return includeTitle && title.find(Lower(word)) != std::string::npos;
+                return includeTitle && title.find(TextFold::Lower(word)) != std::string::npos;
             };
             bool matches = true;
             for (const std::string& word : words) {
                 bool hit = wholeWord ? std::find(item->m_tags.begin(), item->m_tags.end(), word) != item->m_tags.end()
-                                     : tags.find(Lower(word)) != std::string::npos;
+                                     : tags.find(TextFold::Lower(word)) != std::string::npos;
                 if (!hit && !titleMatches(word)) {
                     matches = false;
                     break;
@@ -231,7 +231,8 @@ void CatalogManagerNoVR::Callback_SearchFieldEndEdit(const std::string& text) {
 void CatalogManagerNoVR::Callback_LinkActivated(const Platform::DeepLink& link) {
     Platform::Guard([&] {
         std::optional<std::int32_t> id = ContentLink::IdOf(link);
-        if (!id) throw std::runtime_error("deep link " + link.url + " is not a quenby://content?id=N link; link ignored");
+        if (!id)
+            throw std::runtime_error("deep link " + link.url + " is not a quenby://content?id=N link; link ignored");
         const std::int32_t contentId = *id;
         // A film on screen is not interrupted: the link waits for its end, as it waits for the list.
         if (m_built && State() != EntityState::CATALOGMANAGER_WatchingContent)

@@ -194,6 +194,16 @@ TEST_P(PhoneCatalogFilter, ShowsTheMatchingItemsInOneColumn) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhoneCatalogFilter, ::testing::ValuesIn(kFilters), CaseName());
 
+TEST_F(PhoneCatalog, AnOlderFormatCatalogFailsAtItsFirstRecordAndMakesNoItem) {
+    Json older = Catalog();
+    for (Json& record : older["data"]["contents"]) record["tags"] = "#live #highlights";
+    server->Route("/contents/api", LoopbackReply::Json(older.dump()));
+    OpenCatalog();
+    EXPECT_TRUE(Items().empty());
+    EXPECT_THAT(Log(), HasSubstr("content record 1: \"tags\" is a JSON string, not an array"));
+    EXPECT_NE(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
+}
+
 TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     OpenCatalog();
     Click("btnSearch");
