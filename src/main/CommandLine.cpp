@@ -40,7 +40,14 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     app.add_option("--device", device, "Device profile of headless runs: phone (default), tablet or desktop")
         ->option_text("KIND")
         ->check(CLI::IsMember({"phone", "tablet", "desktop"}));
-    app.add_option("--log-file", options.logFile, "Also append every log line to FILE")->option_text("FILE");
+    CLI::Option* logFile =
+        app.add_option("--log-file", options.logFile, "Also append every log line to FILE")->option_text("FILE");
+    app.add_option("--log", options.log,
+                   "Write the log to FILE instead of standard output (warnings and errors still reach standard "
+                   "error), or to standard output with -; default: the window's to quenby.log in the state folder "
+                   "($XDG_STATE_HOME/quenby, or DIR/state with --data-dir), a headless run's to standard output")
+        ->option_text("FILE|-")
+        ->excludes(logFile);
     app.add_option("--script", options.script, "Play the timed input commands of FILE")
         ->option_text("FILE")
         ->check(CLI::ExistingFile);

@@ -16,6 +16,9 @@ struct CommandLine {
     std::string dataDir;
     Platform::DeviceKind device = Platform::DeviceKind::Phone;
     std::string logFile;
+    // Where the log goes instead of standard output: a file, or "-" for standard output; empty:
+    // the window's goes to quenby.log in the state folder, a headless run's to standard output.
+    std::string log;
     std::string script;
     // Where the script's `screenshot NAME` writes NAME.png.
     std::string screenshotDir{"."};

@@ -36,6 +36,16 @@ std::unique_ptr<Platform::ScriptPlayer> LoadScript(const CommandLine& options) {
     return player;
 }
 
+// The window's developer log goes to a file, so the terminal shows only warnings and errors;
+// --log-file adds a file beside standard output, --log chooses the one place.
+void RouteLog(const CommandLine& options, const Platform::Folders& folders) {
+    if (!options.logFile.empty() || options.log == "-" || (options.log.empty() && options.headless)) return;
+    const std::string file = options.log.empty() ? (folders.state / "quenby.log").string() : options.log;
+    Platform::Log::OpenFile(file);
+    Platform::Log::SetConsoleEnabled(false);
+    std::fprintf(stderr, "quenby: the log goes to %s; warnings and errors also come here\n", file.c_str());
+}
+
 int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
     // Pictures are drawn off screen, and only when something asks for one.
     Platform::OffscreenCapture capture(engine);
@@ -63,6 +73,7 @@ int Run(const CommandLine& options) {
     Platform::Engine engine;
     engine.SetFolders(options.dataDir.empty() ? Platform::Folders::FromEnvironment()
                                               : Platform::Folders::Under(options.dataDir));
+    RouteLog(options, engine.GetFolders());
     Platform::DeviceProfile device = Platform::DeviceProfile::For(options.device);
     device.uniqueId = Platform::DeviceIdentity::LoadOrCreate(engine.GetFolders());
     engine.SetDevice(device);

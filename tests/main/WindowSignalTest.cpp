@@ -47,8 +47,8 @@ TEST_P(WindowSignal, EndsTheRunCleanly) {
     }, previous{};
     ignore.sa_handler = SIG_IGN;
     if (c.ignoredAtStart) sigaction(c.signal, &ignore, &previous);
-    Testing::BackgroundProcess player(
-        kQuenby, {"--data-dir", (dir / "data").string(), "--server", "https://127.0.0.1:1", "--quit-after", "120"});
+    Testing::BackgroundProcess player(kQuenby, {"--data-dir", (dir / "data").string(), "--server",
+                                                "https://127.0.0.1:1", "--quit-after", "120", "--log", "-"});
     if (c.ignoredAtStart) sigaction(c.signal, &previous, nullptr);
     ::unsetenv("DISPLAY");
 

@@ -108,7 +108,7 @@ WindowRunResult SdlWindowRuntime::Run() {
         last = now;
         if (m_engine.QuitRequested()) break;
         if (auto signal = m_stopSignals.Received()) {
-            Log::Line(std::string("window: ") + *signal + ", ending");
+            Log::Warning(std::string("window: ") + *signal + ", ending");
             break;
         }
         if (m_quitAfter && m_engine.Time() >= *m_quitAfter) break;
