@@ -2,6 +2,7 @@
 
 #include "catalog/ContentLink.h"
 #include "platform/mqtt/MqttPushService.h"
+#include "state/LanguageChoice.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -87,6 +88,15 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("URL")
         ->check(kContentLink)
         ->excludes(deeplink);
+    app.add_option("--language", options.language,
+                   "Show captions and notices in CODE: it or en (default: the locale's language, LC_ALL, "
+                   "LC_MESSAGES or LANG, where the player has its texts, else it)")
+        ->option_text("CODE")
+        ->check(CLI::Validator(
+            [](const std::string& code) {
+                return LanguageChoice::Offered(code) ? std::string() : "the player has texts in it and en only";
+            },
+            "CODE"));
     app.add_option("--push", options.push, "Receive push messages from the MQTT broker at mqtt://HOST:PORT")
         ->option_text("URL")
         ->check([](const std::string& url) {

@@ -33,6 +33,8 @@ struct CommandLine {
     // A link that opens the player ("quenby://content?id=12"), given with --deeplink or as the one
     // plain argument; handed to a running player if any.
     std::string deeplink;
+    // The language on screen ("it", "en"); empty: from the locale.
+    std::string language;
     // The MQTT broker of push messages ("mqtt://HOST:PORT"); none: no push service.
     std::string push;
     // Test runs only: seconds a server call waits for its answer instead of the usual 30.

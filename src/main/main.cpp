@@ -23,6 +23,7 @@
 #include "scenes/SceneCatalog.h"
 #include "scenes/SceneLaunch.h"
 #include "state/GeneralData.h"
+#include "state/LanguageChoice.h"
 
 using namespace Quenby;
 
@@ -69,6 +70,7 @@ int RunWindow(Platform::Engine& engine, const CommandLine& options) {
 int Run(const CommandLine& options) {
     if (!options.logFile.empty()) Platform::Log::OpenFile(options.logFile);
     GeneralData::serverUrl = options.server;
+    GeneralData::language = options.language.empty() ? LanguageChoice::FromEnvironment() : options.language;
     if (options.testCallTimeout) RemoteApi::SetCallTimeout(*options.testCallTimeout);
     Platform::Engine engine;
     engine.SetFolders(options.dataDir.empty() ? Platform::Folders::FromEnvironment()
