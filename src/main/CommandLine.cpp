@@ -55,7 +55,9 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     app.add_option("--screenshot-dir", options.screenshotDir,
                    "Write the pictures of the script's screenshot commands into DIR (default: the current folder)")
         ->option_text("DIR");
-    app.add_option("--server", options.server, "Base address of the content server (default https://localhost:8443)")
+    app.add_option("--server", options.server,
+                   "Base address of the content server (default: the one kept with --remember, else "
+                   "https://localhost:8443)")
         ->option_text("URL")
         ->check(CLI::Validator(
             [](std::string& url) {
@@ -69,6 +71,9 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("FILE")
         ->check(CLI::ExistingFile);
 
+    app.add_flag("--remember", options.remember,
+                 "Keep --server and --ca-file in the stored settings: later runs without them (the desktop's "
+                 "quenby:// handler) reach the same server");
     app.add_flag("--no-video-output", options.noVideoOutput,
                  "Headless: decode films without drawing their frames into the screens");
 

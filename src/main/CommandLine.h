@@ -22,10 +22,13 @@ struct CommandLine {
     std::string script;
     // Where the script's `screenshot NAME` writes NAME.png.
     std::string screenshotDir{"."};
-    // Base address of the content server: https, without trailing "/".
-    std::string server{GeneralData::kDefaultServerUrl};
+    // Base address of the content server: https, without trailing "/"; empty: the remembered one
+    // (ServerChoice).
+    std::string server;
     // A PEM file of certificates to trust besides the system's (a private server's CA).
     std::string caFile;
+    // Keep `server` and `caFile` in the stored settings for later runs without them.
+    bool remember = false;
     // Headless: decode films without drawing their frames.
     bool noVideoOutput = false;
     // The flavour to open directly, skipping the start scene.
