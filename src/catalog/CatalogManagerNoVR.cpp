@@ -1,7 +1,9 @@
 #include "catalog/CatalogManagerNoVR.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +53,11 @@ bool Shown(const Platform::Handle<Platform::SceneObject>& object) {
 }
 
 void ToUImanager(EntityMessage msg, UIobjectID id) { EntityDB::SendMessage(EntityType::UImanager, "", msg, id); }
+
+// A notice line already in the language on screen.
+void ToUImanagerText(const std::string& text) {
+    EntityDB::SendMessage(EntityType::UImanager, "", EntityMessage::UIMANAGER_SetTextInfo, text);
+}
 
 void DeselectAllTagButtons() {
     EntityDB::SendMessage(EntityType::ContentCategorySelector, "", EntityMessage::GENERIC_Deselect);
@@ -452,6 +459,7 @@ Platform::Task CatalogManagerNoVR::ShareContent() {
         Callback_FinishedSharing(Platform::ShareResult::Failed);
         co_return;
     }
+    Platform::Guard([&] { KeepPicture(file); });
     const std::string text = kShareText + m_shareLink;
     Platform::Engine& engine = GetEngine();
     engine.GetClipboard().SetText(text);
@@ -481,6 +489,26 @@ std::string CatalogManagerNoVR::TakeScreenshot() {
     std::filesystem::create_directories(path.parent_path());
     Platform::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     return path.string();
+}
+
+void CatalogManagerNoVR::KeepPicture(const std::string& screenshot) {
+    const std::filesystem::path folder = GetEngine().GetFolders().pictures;
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path kept = folder / ("quenby-" + std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(kept); ++n)
+        kept = folder / ("quenby-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw std::runtime_error("share: cannot make the pictures folder " + folder.string() + ": " + error.message());
+    std::filesystem::copy_file(screenshot, kept, error);
+    if (error) throw std::runtime_error("share: cannot save the picture as " + kept.string() + ": " + error.message());
+    Utils::DebugLog("share: picture saved as " + kept.string());
+    ToUImanagerText(GeneralData::GetLocalizedString("msg_picture_saved") + kept.string());
 }
 
 void CatalogManagerNoVR::Callback_FinishedSharing(Platform::ShareResult result) {

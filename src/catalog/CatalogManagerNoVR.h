@@ -109,6 +109,8 @@ private:
     // Reads the top of the screen into screenshot.png in the temporary cache folder; throws
     // saying why when it cannot.
     std::string TakeScreenshot();
+    // A copy of the shared picture in the pictures folder, and a notice that says where.
+    void KeepPicture(const std::string& screenshot);
 
     bool m_built = false;
     std::optional<std::int32_t> m_pendingContentId;

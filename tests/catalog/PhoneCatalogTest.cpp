@@ -315,6 +315,15 @@ TEST_F(PhoneCatalog, ShareWritesTheTopOfTheScreenAndPutsTheTextOnTheClipboard) {
     EXPECT_EQ(png.texture->GetPixel(300, 661), FakeScreenCapture::PixelAt(300, 1919));
     EXPECT_EQ(engine.GetClipboard().GetText(), "Scarica la app Sorvane https://sorvane.example/app");
     EXPECT_TRUE(Object("btnPlay").ActiveSelf());
+    // A copy stays in the pictures folder, and the notice says where.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(engine.GetFolders().pictures))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_THAT(kept[0].filename().string(), ::testing::MatchesRegex(R"(quenby-[0-9]{8}-[0-9]{6}\.png)"));
+    EXPECT_EQ(std::filesystem::file_size(kept[0]), std::filesystem::file_size(file));
+    EXPECT_EQ(Label("txtMessages").text, GeneralData::GetLocalizedString("msg_picture_saved") + kept[0].string());
+    EXPECT_NE(Label("txtMessages").text, "msg_picture_saved" + kept[0].string()) << "no text for the notice";
     EXPECT_THAT(Log(), HasSubstr("Callback_FinishedSharing Completed\n"));
 }
 
