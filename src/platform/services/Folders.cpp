@@ -30,6 +30,7 @@ Folders Folders::Under(const std::filesystem::path& dir) {
 
 void Folders::Create() const {
     for (const auto& dir : {persistentData, temporaryCache, settingsFile.parent_path(), state}) {
+        if (dir.empty()) continue;  // a folder not given
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         if (error) throw std::runtime_error("cannot create folder " + dir.string() + ": " + error.message());
