@@ -224,7 +224,7 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
 void CatalogManagerNoVR::ShowNoMatch(const std::string& search, bool noMatch) {
     Platform::Text* label = m_txtNoMatch.Get();
     if (!label) return;
-    label->text = noMatch ? "No film matches \"" + search + "\"" : "";
+    label->text = noMatch ? GeneralData::GetLocalizedString("msg_no_match") + "\"" + search + "\"" : "";
     label->Object().SetActive(noMatch);
 }
 

@@ -226,7 +226,7 @@ TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     field->SetValue("zebra");
     EXPECT_THAT(Filtered(), ::testing::IsEmpty());
     EXPECT_TRUE(Visible(Object("txtNoMatch")));
-    EXPECT_EQ(Label("txtNoMatch").text, "No film matches \"zebra\"");
+    EXPECT_EQ(Label("txtNoMatch").text, "Nessun film corrisponde a \"zebra\"");  // in the language on screen
     // An emptied field shows every film again.
     field->SetValue("");
     EXPECT_EQ(Filtered().size(), 5u);
