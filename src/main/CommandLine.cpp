@@ -35,7 +35,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("SECONDS")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", options.dataDir,
-                   "Keep the persistent data, the stored settings and the cache under DIR (default: XDG folders)")
+                   "Keep the persistent data, the stored settings, the cache, the window's log and the pictures share "
+                   "saves under DIR (default: XDG folders)")
         ->option_text("DIR");
     std::string device = "phone";
     app.add_option("--device", device, "Device profile of headless runs: phone (default), tablet or desktop")
@@ -82,8 +83,10 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("FLAVOUR")
         ->check(CLI::IsMember({"Oculus", "Cardboard", "NoVR"}));
     CLI::Option* deeplink =
-        app.add_option("--deeplink", options.deeplink,
-                       "Open the link URL (quenby://content?id=N); a player already running takes it instead")
+        app.add_option(
+               "--deeplink", options.deeplink,
+               "Open the link URL (quenby://content?id=N; any other is refused); a player already running takes it "
+               "instead")
             ->option_text("URL")
             ->check(kContentLink);
     // The desktop hands a quenby:// link over as the one plain argument.
