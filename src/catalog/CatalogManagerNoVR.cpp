@@ -149,6 +149,7 @@ void CatalogManagerNoVR::CreateContentSelectors() {
             }
         }
         if (auto* rect = root->GetComponent<Platform::RectTransform>()) rect->offsetMin = {0, y};
+        m_listChanged = true;
 
         DeselectAllTagButtons();
         if (Platform::SceneObject* highlights = m_btnHighlights.Get())
@@ -211,6 +212,7 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
             item->m_visibleByFilter = matches;
         }
         ShowNoMatch(strSearch, shown == 0);
+        m_listChanged = true;
         if (Platform::SceneObject* root = m_contentsRoot.Get())
             if (auto* rect = root->GetComponent<Platform::RectTransform>()) {
                 rect->offsetMin = {0, y};
@@ -460,6 +462,61 @@ void CatalogManagerNoVR::Update() {
 }
 
 void CatalogManagerNoVR::ShowItems() {
+    const std::uint64_t frame = GetEngine().FrameCount();
+    // After a pause (another state) items may have been switched by others: look at all once.
+    const bool resumed = m_lastShownFrame + 1 != frame;
+    m_lastShownFrame = frame;
+    if (m_listChanged || resumed) {
+        ShowEveryItem();
+        return;
+    }
+    auto itemAt = [&](std::size_t k) { return m_listed[k].Get(); };
+    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
+        if (!itemAt(k)) {
+            ShowEveryItem();
+            return;
+        }
+    const Platform::Camera* camera = m_camera.Get();
+    auto side = [&](std::size_t k) {
+        ContentSelectorNoVR* item = itemAt(k);
+        Platform::RectTransform* rect = item ? item->m_rectTransform.Get() : nullptr;
+        return rect ? RendererExtensions::VerticalSideOf(*rect, camera) : 0;
+    };
+    // The list falls down the screen: those wholly above the top come first, those wholly below
+    // the bottom last, and only the ones between can be on screen.
+    auto firstWhere = [&](auto&& holds) {
+        std::size_t low = 0, high = m_listed.size();
+        while (low < high) {
+            std::size_t mid = low + (high - low) / 2;
+            if (holds(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        return low;
+    };
+    const std::size_t from = firstWhere([&](std::size_t k) { return side(k) != 1; });
+    const std::size_t to = std::max(from, firstWhere([&](std::size_t k) { return side(k) == -1; }));
+    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
+        if (k < from || k >= to)
+            if (ContentSelectorNoVR* item = itemAt(k)) item->Object().SetActive(false);
+    for (std::size_t k = from; k < to; ++k) {
+        ContentSelectorNoVR* item = itemAt(k);
+        if (!item) continue;
+        Platform::RectTransform* rect = item->m_rectTransform.Get();
+        const bool visible = rect && RendererExtensions::IsVisibleFrom(*rect, camera);
+        item->Object().SetActive(visible);
+        if (Platform::SceneObject* loading = item->m_loading.Get(); visible && loading && loading->ActiveSelf())
+            loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * m_time});
+    }
+    m_onScreenFrom = from;
+    m_onScreenTo = to;
+}
+
+void CatalogManagerNoVR::ShowEveryItem() {
+    m_listed.clear();
+    m_onScreenFrom = m_onScreenTo = 0;
+    m_listChanged = false;
     Platform::SceneObject* root = m_contentsRoot.Get();
     if (!root) return;
     for (std::size_t i = 0; i < root->ChildCount(); ++i) {
@@ -472,6 +529,12 @@ void CatalogManagerNoVR::ShowItems() {
         object.SetActive(visible);
         if (Platform::SceneObject* loading = item->m_loading.Get(); visible && loading && loading->ActiveSelf())
             loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * m_time});
+        if (!item->m_visibleByFilter) continue;
+        if (visible) {
+            if (m_onScreenTo == 0) m_onScreenFrom = m_listed.size();
+            m_onScreenTo = m_listed.size() + 1;
+        }
+        m_listed.push_back(item->GetHandle<ContentSelectorNoVR>());
     }
 }
 

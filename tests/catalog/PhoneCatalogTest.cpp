@@ -12,6 +12,7 @@
 #include "catalog/CatalogManagerNoVR.h"
 #include "catalog/ContentDetails.h"
 #include "catalog/ContentSelectorNoVR.h"
+#include "catalog/RendererExtensions.h"
 #include "input/InputTarget.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -207,6 +208,49 @@ TEST_F(PhoneCatalog, AnOlderFormatCatalogFailsAtItsFirstRecordAndMakesNoItem) {
     EXPECT_TRUE(Items().empty());
     EXPECT_THAT(Log(), HasSubstr("content record 1: \"tags\" is a JSON string, not an array"));
     EXPECT_NE(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
+}
+
+// The list looks only near the items that were on screen: wherever it is scrolled to, and after a
+// filter change, exactly the items on screen that the filter passes are shown.
+TEST_F(PhoneCatalog, WhileTheListScrollsExactlyTheItemsOnScreenThatTheFilterPassesAreShown) {
+    Json contents = Json::array();
+    for (int i = 1; i <= 40; ++i)
+        contents.push_back(
+            Record(i, "Film " + std::to_string(i),
+                   i % 3 == 0 ? std::vector<std::string>{"#live"} : std::vector<std::string>{"#live", "#highlights"}));
+    server->Route("/contents/api",
+                  LoopbackReply::Json(Json{{"status", "OK"}, {"data", {{"contents", contents}}}}.dump()));
+    OpenCatalog();
+    float wheel = 0;
+    engine.SetInputSampler([&](Platform::Engine& e) { e.GetInput().AddScrollWheel(wheel); });
+    auto expectShown = [&](const std::string& where) {
+        std::size_t shown = 0;
+        for (ContentSelectorNoVR* item : Items()) {
+            const bool expected =
+                item->m_visibleByFilter && RendererExtensions::IsVisibleFrom(*item->m_rectTransform.Get(), nullptr);
+            EXPECT_EQ(item->Object().ActiveSelf(), expected) << where << ": " << item->m_name;
+            shown += expected;
+        }
+        EXPECT_GT(shown, 0u) << where;
+    };
+    auto scroll = [&](float notches, int frames) {
+        wheel = notches;
+        RunFrames(frames);
+        wheel = 0;
+        RunFrames(2);  // the list stands still, the step after it has seen where
+    };
+    for (int step = 1; step <= 12; ++step) {
+        scroll(-1, 4);
+        expectShown("down, step " + std::to_string(step));
+    }
+    catalog->ShowContents("#live", true, false, true);
+    RunFrames(1);
+    expectShown("filter changed");
+    for (int step = 1; step <= 12; ++step) {
+        scroll(1, 3);
+        expectShown("up, step " + std::to_string(step));
+    }
+    engine.SetInputSampler(nullptr);
 }
 
 TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
