@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         "Endpoints: GET /, POST /api, POST /contents/api, GET /ws/device/ID/ratings,\n"
         "POST /ws/device/ID/rate, GET /media/PATH (byte ranges, validators). Stop it with Ctrl-C or SIGTERM.",
         "quenby-server");
+    app.set_version_flag("--version", "quenby-server " QUENBY_VERSION);
     app.add_option("--content", options.contentDir,
                    "Content folder: catalog.json, media/ and, by default, tls/ and the SQLite store")
         ->required();

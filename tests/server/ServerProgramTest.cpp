@@ -42,6 +42,12 @@ TEST_F(ServerProgramTest, HelpNamesEveryOption) {
     }
 }
 
+TEST_F(ServerProgramTest, VersionNeedsNoContentFolder) {
+    const auto [exitCode, output] = Run({"--version"});
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex(R"(^quenby-server \d+\.\d+\.\d+\n)"))) << output;
+}
+
 struct StartFailure {
     std::vector<std::string> arguments;  // "{content}" stands for the test content folder
     std::string says;
