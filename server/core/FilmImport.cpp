@@ -253,8 +253,13 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
     Added added;
     added.catalogFile = contentDir / "catalog.json";
     Json catalog = ReadCatalog(added.catalogFile, mediaDir);
-    std::optional<FilmFacts> facts;
-    if (!view) view = ViewGuess::Guess(request.file.filename().string(), *(facts = FilmProbe::Probe(request.file)));
+    const FilmFacts facts = FilmProbe::Probe(request.file);
+    if (facts.still) {
+        throw std::runtime_error(
+            "--add-film " + request.file.string() +
+            ": a still picture, not a film (a poster goes into the catalog by hand, as type IMAGE)");
+    }
+    if (!view) view = ViewGuess::Guess(request.file.filename().string(), facts);
     added.view = *view;
     added.id = NextFreeId(catalog);
     added.name = request.title.empty() ? ViewGuess::TitleOf(request.file.filename().string()) : request.title;
@@ -279,9 +284,7 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
         {"id", added.id},       {"name", added.name},           {"type", "VIDEO"}, {"view", ToString(added.view)},
         {"media", added.media}, {"thumbnail", added.thumbnail}, {"tags", tags}};
     if (!request.info.empty()) content["info"] = request.info;
-    // Probed here when the view was given: a film ffmpeg cannot read has failed on its thumbnail.
-    if (!facts) facts = FilmProbe::Probe(request.file);
-    if (facts->ambisonic) content["audio"] = "ambix";
+    if (facts.ambisonic) content["audio"] = "ambix";
     catalog["contents"].push_back(std::move(content));
     interrupt.StopIfInterrupted("adding the content to " + added.catalogFile.string());
     ReplaceCatalog(added.catalogFile, catalog, mediaDir, undo);

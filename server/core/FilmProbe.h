@@ -16,17 +16,20 @@ struct FilmFacts {
     int height = 0;
     bool spherical = false;                   // spherical mapping side data (a 360° projection)
     std::optional<StereoLayout> stereo = {};  // stereo 3D side data, when the film has some
+    bool still = false;                       // one picture only: an image file or a one-frame film
     bool ambisonic = false;  // four channels that the spatial-audio metadata marks as first-order ambisonic
 };
 
 // Reads a film's facts with ffprobe (run through ToolRun).
 class FilmProbe {
 public:
-    // Throws, naming the film, when ffprobe cannot read it or it has no video stream.
+    // Throws, naming the film, when ffprobe cannot read it or it has no video stream (a cover
+    // picture of a sound file is none).
     static FilmFacts Probe(const std::filesystem::path& film);
 
-    // The facts in ffprobe's JSON answer (-print_format json -show_streams) for `film`. The
-    // video stream is the first of codec type "video" (the first stream when none names its type).
+    // The facts in ffprobe's JSON answer (-print_format json -show_streams -show_format) for `film`.
+    // The video stream is the first of codec type "video" (the first stream when none names its
+    // type), the sound stream the first of type "audio".
     static FilmFacts Parse(const std::string& ffprobeJson, const std::filesystem::path& film);
 };
 
