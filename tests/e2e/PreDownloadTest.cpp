@@ -106,7 +106,7 @@ TEST_F(PreDownload, AcceptedCopiesEveryFilmUnderItsLocalNameAndIsNotOfferedAgain
         ASSERT_TRUE(std::filesystem::exists(Cache() / name)) << name;
         EXPECT_EQ(std::filesystem::file_size(Cache() / name), record["data"]["filesize"].get<std::uintmax_t>()) << name;
     }
-    EXPECT_EQ(expected.size(), 12u);
+    EXPECT_EQ(expected.size(), 13u);
     // The "DIVENTA " lines name each film's file, in catalog order, after its content prefix.
     std::vector<std::string> diventa;
     for (const auto& line : run.Lines())
@@ -118,7 +118,7 @@ TEST_F(PreDownload, AcceptedCopiesEveryFilmUnderItsLocalNameAndIsNotOfferedAgain
     // A title with spaces, parentheses and an apostrophe, and a percent-encoded address.
     EXPECT_THAT(expected,
                 ::testing::Contains("_Harbour_Lights__Director_s_Cut__6_Harbour_20Lights_20_Director_s_20Cut_.mp4"));
-    EXPECT_EQ(MediaRequests(3 + 12).size(), 12u);
+    EXPECT_EQ(MediaRequests(3 + 13).size(), 13u);
 
     PlayerRun again = RunOculus();
     EXPECT_THAT(again.States("GameManager"), ElementsAre(kChecking, kLoading, kCatalog));
