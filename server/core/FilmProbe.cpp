@@ -46,9 +46,8 @@ std::optional<StereoLayout> StereoOf(const Json& sideData) {
 
 FilmFacts FilmProbe::Probe(const std::filesystem::path& film) {
     // "file:" keeps a name that looks like a protocol or an option ("http:…", "-…") a plain file.
-    const ToolRun::Result probe =
-        ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-show_format",
-                      "file:" + std::filesystem::absolute(film).string()});
+    const ToolRun::Result probe = ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams",
+                                                "-show_format", "file:" + std::filesystem::absolute(film).string()});
     if (probe.exitCode != 0) {
         throw std::runtime_error("ffprobe cannot read the film " + film.string() + ": " + probe.errors);
     }
