@@ -171,9 +171,11 @@ TEST_F(MediaManagerTest, TheFirstFrameShowsTheScreensOfTheViewType) {
         ViewType view;
         bool mono, left, right, flat;
     };
-    const Case cases[] = {{ViewType::Mono360, true, false, false, false},
-                          {ViewType::Stereo360, false, true, true, false},
-                          {ViewType::Flat2D, false, false, false, true}};
+    const Case cases[] = {
+        {ViewType::Mono360, true, false, false, false},    {ViewType::Mono180, true, false, false, false},
+        {ViewType::Cubemap360, true, false, false, false}, {ViewType::Stereo360, false, true, true, false},
+        {ViewType::Stereo180, false, true, true, false},   {ViewType::Fisheye180, false, true, true, false},
+        {ViewType::Flat3D, false, false, false, true},     {ViewType::Flat2D, false, false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(ToString(c.view));
         content->m_viewType = c.view;
@@ -189,6 +191,17 @@ TEST_F(MediaManagerTest, TheFirstFrameShowsTheScreensOfTheViewType) {
     }
     // 1920 x 1080: the picture carries the ratio in its local z.
     EXPECT_EQ(picture->GetTransform().LocalScale(), (Platform::Vec3{1, 1, 1080.0f / 1920.0f}));
+}
+
+// A 3D film's picture is one eye's half of the 1920 x 1080 frame.
+TEST_F(MediaManagerTest, AFlat3DFilmsRatioIsThatOfOneEye) {
+    content->m_viewType = ViewType::Flat3D;
+    for (const auto& [sideBySide, ratio] : {std::pair{true, 1080.0f / 960.0f}, std::pair{false, 540.0f / 1920.0f}}) {
+        content->m_stereoSideBySide = sideBySide;
+        PlayToFirstFrame();
+        EXPECT_EQ(picture->GetTransform().LocalScale(), (Platform::Vec3{1, 1, ratio})) << sideBySide;
+        EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
+    }
 }
 
 // Top and bottom (rows count from the bottom): the left eye sees the upper half; side by side,
