@@ -81,6 +81,16 @@ bool IsStereoSphere(ViewType view) {
     return view == ViewType::Stereo360 || view == ViewType::Stereo180 || view == ViewType::Fisheye180;
 }
 
+// The shape of one eye's picture of a 3D film in a `width` x `height` frame. A frame of an
+// ordinary film's shape holds both eyes squeezed to half (the common half side-by-side and half
+// top-and-bottom films): each eye is meant at the frame's shape. A frame twice as wide (or tall)
+// holds them at full size: each eye is its half.
+float EyeHeightOverWidth(int width, int height, bool sideBySide) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (sideBySide) return w >= 2.5f * h ? h / (w / 2) : h / w;
+    return h >= w ? (h / 2) / w : h / w;
+}
+
 // The quad of the flat screen that shows the film (FlatScreen > Frame > Picture > Quad), and the
 // right eye's beside it.
 Platform::SceneObject* FlatQuad(Platform::SceneObject* flat, std::size_t eye) {
@@ -282,15 +292,12 @@ void MediaManager::Callback_OnVideoFirstFrameReady() {
     EntityDB::SendMessage(CatalogManagerType(), "", EntityMessage::MEDIAMANAGER_VideoStarted);
     ContentSelector* content = m_currentContent.Get();
     Platform::SceneObject* flat = m_flatScreen.Get();
-    if (content && !IsAroundViewer(content->m_viewType) && flat) {
-        // A 3D film's picture is one eye's half of the frame.
-        const bool flat3D = content->m_viewType == ViewType::Flat3D;
-        int width = Player().VideoWidth() / (flat3D && content->m_stereoSideBySide ? 2 : 1);
-        if (width > 0) {
-            int height = Player().VideoHeight() / (flat3D && !content->m_stereoSideBySide ? 2 : 1);
-            Platform::SceneObject& picture = flat->Child(0).Child(0);
-            picture.GetTransform().SetLocalScale({1, 1, static_cast<float>(height) / static_cast<float>(width)});
-        }
+    const int width = Player().VideoWidth(), height = Player().VideoHeight();
+    if (content && !IsAroundViewer(content->m_viewType) && flat && width > 0 && height > 0) {
+        const float ratio = content->m_viewType == ViewType::Flat3D
+                                ? EyeHeightOverWidth(width, height, content->m_stereoSideBySide)
+                                : static_cast<float>(height) / static_cast<float>(width);
+        flat->Child(0).Child(0).GetTransform().SetLocalScale({1, 1, ratio});
     }
     ShowScreen(true);
 }

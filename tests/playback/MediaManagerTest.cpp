@@ -193,13 +193,28 @@ TEST_F(MediaManagerTest, TheFirstFrameShowsTheScreensOfTheViewType) {
     EXPECT_EQ(picture->GetTransform().LocalScale(), (Platform::Vec3{1, 1, 1080.0f / 1920.0f}));
 }
 
-// A 3D film's picture is one eye's half of the 1920 x 1080 frame.
-TEST_F(MediaManagerTest, AFlat3DFilmsRatioIsThatOfOneEye) {
+// A 3D film's eye: squeezed into half of a frame of a film's shape, it is meant at the frame's
+// shape; in a frame twice as wide (or tall) it is its half.
+TEST_F(MediaManagerTest, AFlat3DFilmsEyeIsShownAtTheShapeItIsMeantFor) {
+    struct Case {
+        bool sideBySide;
+        int width, height;
+        float ratio;
+    };
+    const Case cases[] = {{true, 1920, 1080, 1080.0f / 1920},
+                          {true, 3840, 1080, 1080.0f / 1920},
+                          {false, 1920, 1080, 1080.0f / 1920},
+                          {false, 1920, 2160, 1080.0f / 1920},
+                          {false, 1280, 1440, 720.0f / 1280}};
     content->m_viewType = ViewType::Flat3D;
-    for (const auto& [sideBySide, ratio] : {std::pair{true, 1080.0f / 960.0f}, std::pair{false, 540.0f / 1920.0f}}) {
-        content->m_stereoSideBySide = sideBySide;
-        PlayToFirstFrame();
-        EXPECT_EQ(picture->GetTransform().LocalScale(), (Platform::Vec3{1, 1, ratio})) << sideBySide;
+    for (const Case& c : cases) {
+        content->m_stereoSideBySide = c.sideBySide;
+        Play();
+        fake->Open(60000, c.width, c.height);
+        RunFrames(1);
+        fake->ShowFrame();
+        RunFrames(1);
+        EXPECT_EQ(picture->GetTransform().LocalScale(), (Platform::Vec3{1, 1, c.ratio})) << c.width << "x" << c.height;
         EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
     }
 }
