@@ -36,6 +36,13 @@ std::unique_ptr<Platform::ScriptPlayer> LoadScript(const CommandLine& options) {
     return player;
 }
 
+// A script that failed (a wait that timed out) fails the run, with its reason.
+int ScriptStatus(const Platform::ScriptPlayer* script) {
+    if (!script || script->Failure().empty()) return 0;
+    std::fprintf(stderr, "quenby: %s\n", script->Failure().c_str());
+    return 1;
+}
+
 int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
     // Pictures are drawn off screen, and only when something asks for one.
     Platform::OffscreenCapture capture(engine);
@@ -45,7 +52,7 @@ int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
     Platform::HeadlessRunResult result = runtime.Run();
     engine.SetScreenCapture(nullptr);
     std::fprintf(stderr, "%s\n", Platform::HeadlessRuntime::Summary(result).c_str());
-    return 0;
+    return ScriptStatus(runtime.Script());
 }
 
 int RunWindow(Platform::Engine& engine, const CommandLine& options) {
@@ -53,7 +60,7 @@ int RunWindow(Platform::Engine& engine, const CommandLine& options) {
     runtime.SetScript(LoadScript(options));
     Platform::WindowRunResult result = runtime.Run();
     std::fprintf(stderr, "%s\n", Platform::SdlWindowRuntime::Summary(result).c_str());
-    return 0;
+    return ScriptStatus(runtime.Script());
 }
 
 int Run(const CommandLine& options) {
