@@ -15,6 +15,8 @@ namespace Quenby::Platform {
 namespace {
 // Commands fall due when the clock reaches their time, give or take float rounding.
 constexpr float kTimeTolerance = 1e-4f;
+
+float WaitSeconds(const ScriptCommand& wait) { return wait.numbers.empty() ? kDefaultWaitSeconds : wait.numbers[0]; }
 }  // namespace
 
 void ScriptPlayer::Sample(Engine& engine) {
@@ -25,9 +27,8 @@ void ScriptPlayer::Sample(Engine& engine) {
     while (m_next < commands.size() && commands[m_next].time + m_waited <= engine.Time() + kTimeTolerance) {
         const ScriptCommand& command = commands[m_next++];
         if (command.kind == ScriptCommandKind::Wait) {
-            float seconds = command.numbers.empty() ? kDefaultWaitSeconds : command.numbers[0];
-            auto timeout =
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(seconds));
+            auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<float>(WaitSeconds(command)));
             m_wait = Wait{&command, std::chrono::steady_clock::now() + timeout};
             if (!WaitOver(engine)) return;
             continue;
@@ -50,7 +51,7 @@ bool ScriptPlayer::WaitOver(Engine& engine) {
     }
     if (std::chrono::steady_clock::now() < m_wait->deadline) return false;
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", command.numbers.empty() ? kDefaultWaitSeconds : command.numbers[0]);
+    std::snprintf(seconds, sizeof seconds, "%g", WaitSeconds(command));
     m_failure = "script line " + std::to_string(command.line) + ": waited " + seconds + " s for " +
                 Describe(command.waitFor, command.text) + ", which never came";
     Log::Line(m_failure);
