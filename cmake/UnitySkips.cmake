@@ -21,6 +21,8 @@ set(quenby_unity_skips
   tests/app/StateOrderTest.cpp
   tests/app/UnusableAnswerTest.cpp
   tests/catalog/PhoneCatalogTest.cpp
+  tests/e2e/PlaybackTest.cpp
+  tests/e2e/StartFaultTest.cpp
   tests/framework/MessageBusTest.cpp
   tests/main/LinkHandlerTest.cpp
   tests/main/WindowRunTest.cpp
