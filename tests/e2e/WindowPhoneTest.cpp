@@ -101,8 +101,8 @@ TEST_F(WindowPhoneRun, AFilmPlaysOnTheSphereOfALandscapeWindow) {
                           "at 2.4 wait shown \"btnPlay\"\n"
                           "at 2.5 tap \"btnPlay\"\n"
                           "at 2.6 wait film\n"
-                          "at 4.6 screenshot film\n"
-                          "at 5 quit\n");
+                          "at 5.6 screenshot film\n"
+                          "at 6 quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     auto film = Shot("film", "film");
     ASSERT_TRUE(film) << run.log;
