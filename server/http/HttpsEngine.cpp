@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 
 #include <array>
+#include <csignal>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "core/ServerLog.h"
 #include "http/HttpDate.h"
 #include "http/OpenFile.h"
+#include "http/TlsStream.h"
 #include "http/UrlText.h"
 #include "http/Utf8.h"
 
@@ -39,7 +41,6 @@ constexpr std::size_t kHeadLimit = 16 * 1024;
 constexpr std::size_t kBodyLimit = 64 * 1024;
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kFirstRead = 4096;
-constexpr std::size_t kIdleBuffer = 16 * 1024;
 // Before a connection is closed, what the client still sends is read and dropped (up to 1 MiB, for
 // 2 s at most, until it is quiet for half a second), so that closing with unread bytes does not
 // reset the connection before the client has read the answer.
@@ -167,28 +168,37 @@ private:
         m_answered = false;
         m_isHead = false;
         m_version = 11;
-        // An idle connection keeps no film-sized buffers.
-        if (m_out.capacity() > kIdleBuffer) {
-            std::vector<char>().swap(m_out);
-        }
-        if (m_buffer.size() == 0 && m_buffer.capacity() > kIdleBuffer) {
-            m_buffer.shrink_to_fit();
-        }
         if (m_buffer.size() > 0) {
             ReadHead();
             return;
         }
+        // An idle connection holds no buffers: they are freed here and taken anew when the next
+        // request arrives.
+        ReleaseBuffers();
         Arm(m_engine.settings.idleTimeout);
-        m_stream.async_read_some(m_buffer.prepare(kFirstRead),
-                                 [self = shared_from_this()](const ErrorCode& error, std::size_t length) {
-                                     self->Disarm();
-                                     self->m_buffer.commit(length);
-                                     if (error) {
-                                         self->Close();
-                                     } else {
-                                         self->ReadHead();
-                                     }
-                                 });
+        m_stream.async_wait_readable([self = shared_from_this()](const ErrorCode& error) {
+            if (error) {
+                self->Disarm();
+                self->Close();
+                return;
+            }
+            self->m_stream.async_read_some(self->m_buffer.prepare(kFirstRead),
+                                           [self](const ErrorCode& failed, std::size_t length) {
+                                               self->Disarm();
+                                               self->m_buffer.commit(length);
+                                               if (failed) {
+                                                   self->Close();
+                                               } else {
+                                                   self->ReadHead();
+                                               }
+                                           });
+        });
+    }
+
+    void ReleaseBuffers() {
+        m_buffer.shrink_to_fit();
+        std::vector<char>().swap(m_out);
+        std::string().swap(m_head);
     }
 
     void ReadHead() {
@@ -347,14 +357,19 @@ private:
     }
 
     // Sends the head (first time) and the next piece of the body as one buffer, so that a small
-    // answer goes out in one TLS record.
+    // answer goes out in one TLS record; a large text goes out in pieces like a file, so that a
+    // connection never holds more than one piece of it.
     void WriteNext() {
         const std::size_t headLength = m_head.size();
-        m_out.assign(m_head.begin(), m_head.end());
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_remaining));
+        // The buffer only grows during an answer: resizing it down and up again would clear each
+        // piece before it is filled.
+        if (m_out.size() < headLength + want) {
+            m_out.resize(headLength + want);
+        }
+        std::copy(m_head.begin(), m_head.end(), m_out.begin());
         m_pending = 0;
         if (m_remaining > 0 && m_response.file) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_remaining));
-            m_out.resize(headLength + want);
             try {
                 m_pending = m_response.file->Read(m_response.fileOffset + m_offset, m_out.data() + headLength, want);
             } catch (const std::exception& failure) {
@@ -366,14 +381,14 @@ private:
                 Finish(false);
                 return;
             }
-            m_out.resize(headLength + m_pending);
         } else if (m_remaining > 0) {
-            m_pending = m_remaining;
-            m_out.insert(m_out.end(), m_response.body.begin() + static_cast<std::ptrdiff_t>(m_offset),
-                         m_response.body.end());
+            m_pending = want;
+            const auto from = m_response.body->begin() + static_cast<std::ptrdiff_t>(m_offset);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(m_pending),
+                      m_out.begin() + static_cast<std::ptrdiff_t>(headLength));
         }
         Arm(m_engine.settings.sendTimeout);
-        net::async_write(m_stream, net::buffer(m_out),
+        net::async_write(m_stream, net::buffer(m_out.data(), headLength + m_pending),
                          [self = shared_from_this()](const ErrorCode& error, std::size_t) {
                              self->Disarm();
                              self->OnWritten(error);
@@ -448,7 +463,7 @@ private:
     };
 
     HttpsEngine::Impl& m_engine;
-    ssl::stream<tcp::socket> m_stream;
+    TlsStream m_stream;
     net::steady_timer m_timer;
     std::uint64_t m_armed = 0;
     bool m_timedOut = false;
@@ -536,6 +551,9 @@ void HttpsEngine::Impl::RunIo(net::io_context& context) {
 HttpsEngine::HttpsEngine(const HttpsEngineSettings& settings, const TlsSetUp& setUpTls, Handler handler,
                          Refusal refusal)
     : m_impl(std::make_unique<Impl>(settings, std::move(handler), std::move(refusal))) {
+    // OpenSSL writes to the sockets itself, without MSG_NOSIGNAL: a write to a client that has
+    // gone must fail with EPIPE, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX* context = m_impl->tls.native_handle();
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);

@@ -142,6 +142,7 @@ void CatalogManagerNoVR::CreateContentSelectors() {
             }
         }
         if (auto* rect = root->GetComponent<Platform::RectTransform>()) rect->offsetMin = {0, y};
+        m_listChanged = true;
 
         DeselectAllTagButtons();
         if (Platform::SceneObject* highlights = m_btnHighlights.Get())
@@ -174,12 +175,13 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
     bool changed = false;
     Platform::Guard([&] {
         Utils::DebugLog("************************************ SHOWCONTENTS: " + strSearch);
-        if (strSearch.empty()) return;
         std::vector<std::string> words = SplitAtSpaces(strSearch);
         std::erase(words, std::string());
-        if (words.empty()) return;
+        // An emptied search shows every film again; a text of only spaces changes nothing.
+        if (words.empty() && !strSearch.empty()) return;
 
         float y = -m_contentTop;
+        int shown = 0;
         for (ContentSelectorNoVR* item : Items()) {
             const std::string title = item->m_txtTitle ? Lower(item->m_txtTitle->text) : "";
             const std::string tags = Lower(item->m_strTags);
@@ -198,9 +200,12 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
             if (matches) {
                 PlaceItem(item->Object(), y);
                 y -= m_contentHeigth;
+                ++shown;
             }
             item->m_visibleByFilter = matches;
         }
+        ShowNoMatch(strSearch, shown == 0);
+        m_listChanged = true;
         if (Platform::SceneObject* root = m_contentsRoot.Get())
             if (auto* rect = root->GetComponent<Platform::RectTransform>()) {
                 rect->offsetMin = {0, y};
@@ -209,6 +214,13 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
         changed = true;
     });
     return changed;
+}
+
+void CatalogManagerNoVR::ShowNoMatch(const std::string& search, bool noMatch) {
+    Platform::Text* label = m_txtNoMatch.Get();
+    if (!label) return;
+    label->text = noMatch ? "No film matches \"" + search + "\"" : "";
+    label->Object().SetActive(noMatch);
 }
 
 void CatalogManagerNoVR::ShowSearchPanel(bool showInputField, bool highlightSearchButton) {
@@ -223,7 +235,8 @@ void CatalogManagerNoVR::Callback_SearchFieldValueChanged(const std::string& tex
 
 void CatalogManagerNoVR::Callback_SearchFieldEndEdit(const std::string& text) {
     if (ShowContents(text, false, true, true)) DeselectAllTagButtons();
-    ShowSearchPanel(false, true);
+    // The field stays on screen while its text filters the list, so the filter can be seen.
+    ShowSearchPanel(!text.empty(), true);
 }
 
 // ---- deep links ----
@@ -312,7 +325,10 @@ void CatalogManagerNoVR::OnClick(const MessageData& data) {
             auto* tagButton = target ? target->Object().GetComponent<ContentCategorySelector>() : nullptr;
             if (!tagButton) break;
             if (State() != EntityState::CATALOGMANAGER_Navigation) SetState(EntityState::CATALOGMANAGER_Navigation);
+            // The tag replaces the search as the filter: its text goes first.
+            if (Platform::InputField* field = m_inpSearch.Get()) field->SetValue("");
             ShowContents(tagButton->m_tag, true, false, true);
+            ShowNoMatch("", false);
             DeselectAllTagButtons();
             tagButton->Select(true);
             ShowSearchPanel(false, false);
@@ -403,6 +419,27 @@ void CatalogManagerNoVR::LeaveWatching() {
     OpenPendingContent();
 }
 
+void CatalogManagerNoVR::Back() {
+    switch (State()) {
+        case EntityState::CATALOGMANAGER_WatchingContent:
+            EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
+            break;
+        case EntityState::CATALOGMANAGER_ContentDetails:
+            // A film still opening is stopped with its details.
+            if (EntityDB::GetState(EntityType::MediaManager, "", EntityState::_MEDIAMANAGER_State) ==
+                EntityState::MEDIAMANAGER_Loading)
+                EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
+            SetState(m_lastStateBeforeContentDetails);
+            break;
+        case EntityState::CATALOGMANAGER_Navigation:
+            ToUImanager(Shown(m_pnlQuit) ? EntityMessage::GENERIC_Hide : EntityMessage::GENERIC_Show,
+                        UIobjectID::PanelQuit);
+            break;
+        default:
+            break;
+    }
+}
+
 void CatalogManagerNoVR::SetAudioListener(bool on) {
     if (Platform::SceneObject* camera = m_mainCamera.Get())
         if (auto* listener = camera->GetComponent<Platform::AudioListener>()) listener->SetEnabled(on);
@@ -415,12 +452,68 @@ void CatalogManagerNoVR::Update() {
         Platform::Engine& engine = GetEngine();
         m_time += engine.DeltaTime();
         if (engine.GetInput().TouchCount() > 0) m_lastTouch = engine.GetInput().GetTouch(0).position;
+        if (engine.GetInput().BackKeyDown()) Back();
         if (State() == EntityState::CATALOGMANAGER_Navigation) ShowItems();
         SlideLeftPanel();
     });
 }
 
 void CatalogManagerNoVR::ShowItems() {
+    const std::uint64_t frame = GetEngine().FrameCount();
+    // After a pause (another state) items may have been switched by others: look at all once.
+    const bool resumed = m_lastShownFrame + 1 != frame;
+    m_lastShownFrame = frame;
+    if (m_listChanged || resumed) {
+        ShowEveryItem();
+        return;
+    }
+    auto itemAt = [&](std::size_t k) { return m_listed[k].Get(); };
+    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
+        if (!itemAt(k)) {
+            ShowEveryItem();
+            return;
+        }
+    const Platform::Camera* camera = m_camera.Get();
+    auto side = [&](std::size_t k) {
+        ContentSelectorNoVR* item = itemAt(k);
+        Platform::RectTransform* rect = item ? item->m_rectTransform.Get() : nullptr;
+        return rect ? RendererExtensions::VerticalSideOf(*rect, camera) : 0;
+    };
+    // The list falls down the screen: those wholly above the top come first, those wholly below
+    // the bottom last, and only the ones between can be on screen.
+    auto firstWhere = [&](auto&& holds) {
+        std::size_t low = 0, high = m_listed.size();
+        while (low < high) {
+            std::size_t mid = low + (high - low) / 2;
+            if (holds(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        return low;
+    };
+    const std::size_t from = firstWhere([&](std::size_t k) { return side(k) != 1; });
+    const std::size_t to = std::max(from, firstWhere([&](std::size_t k) { return side(k) == -1; }));
+    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
+        if (k < from || k >= to)
+            if (ContentSelectorNoVR* item = itemAt(k)) item->Object().SetActive(false);
+    for (std::size_t k = from; k < to; ++k) {
+        ContentSelectorNoVR* item = itemAt(k);
+        if (!item) continue;
+        Platform::RectTransform* rect = item->m_rectTransform.Get();
+        const bool visible = rect && RendererExtensions::IsVisibleFrom(*rect, camera);
+        item->Object().SetActive(visible);
+        if (Platform::SceneObject* loading = item->m_loading.Get(); visible && loading && loading->ActiveSelf())
+            loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * m_time});
+    }
+    m_onScreenFrom = from;
+    m_onScreenTo = to;
+}
+
+void CatalogManagerNoVR::ShowEveryItem() {
+    m_listed.clear();
+    m_onScreenFrom = m_onScreenTo = 0;
+    m_listChanged = false;
     Platform::SceneObject* root = m_contentsRoot.Get();
     if (!root) return;
     for (std::size_t i = 0; i < root->ChildCount(); ++i) {
@@ -433,6 +526,12 @@ void CatalogManagerNoVR::ShowItems() {
         object.SetActive(visible);
         if (Platform::SceneObject* loading = item->m_loading.Get(); visible && loading && loading->ActiveSelf())
             loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * m_time});
+        if (!item->m_visibleByFilter) continue;
+        if (visible) {
+            if (m_onScreenTo == 0) m_onScreenFrom = m_listed.size();
+            m_onScreenTo = m_listed.size() + 1;
+        }
+        m_listed.push_back(item->GetHandle<ContentSelectorNoVR>());
     }
 }
 

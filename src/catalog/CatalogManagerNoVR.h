@@ -28,6 +28,7 @@ namespace Platform {
 class Camera;
 class InputField;
 class RectTransform;
+class Text;
 }  // namespace Platform
 
 class ContentDetails;
@@ -56,6 +57,9 @@ public:
     Platform::Handle<Platform::SceneObject> m_btnSearchHighlight;
     Platform::Handle<Platform::SceneObject> m_pnlSearch;
     Platform::Handle<Platform::SceneObject> m_btnPlayContent;
+    Platform::Handle<Platform::SceneObject> m_pnlQuit;
+    // Says that no film matches the search, with the search's text.
+    Platform::Handle<Platform::Text> m_txtNoMatch;
     EntityState m_lastStateBeforeContentDetails = EntityState::CATALOGMANAGER_Navigation;
     Platform::Handle<ContentSelectorNoVR> m_currentContentDetails;
     Platform::Handle<Platform::RectTransform> m_pnlLeftRectTr;
@@ -101,7 +105,13 @@ private:
     void LeaveWatching();
     void SetAudioListener(bool on);
     void ShowItems();
+    // Every item once: shown when on screen and passed by the filter, otherwise hidden.
+    void ShowEveryItem();
     void SlideLeftPanel();
+    // The back key: a film stops, the details lead back to the list, the list asks whether to
+    // quit (or, asked already, stays).
+    void Back();
+    void ShowNoMatch(const std::string& search, bool noMatch);
     std::vector<ContentSelectorNoVR*> Items() const;
     void OpenContent(std::int32_t contentId);
     // The content of a link that came before the list or during a film.
@@ -111,6 +121,13 @@ private:
     std::string TakeScreenshot();
 
     bool m_built = false;
+    // The items the filter passes, top to bottom (their places fall down the list in this order),
+    // and the range of them that was on screen: a frame looks only near that range, so scrolling
+    // costs what is shown, not what the list holds. Rebuilt when the list or the filter changes.
+    std::vector<Platform::Handle<ContentSelectorNoVR>> m_listed;
+    std::size_t m_onScreenFrom = 0, m_onScreenTo = 0;
+    bool m_listChanged = true;
+    std::uint64_t m_lastShownFrame = 0;
     std::optional<std::int32_t> m_pendingContentId;
     Platform::DeepLinkListener::Subscription m_deepLinkSubscription;
     Platform::Vec2 m_lastTouch;

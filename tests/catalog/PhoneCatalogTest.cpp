@@ -12,6 +12,7 @@
 #include "catalog/CatalogManagerNoVR.h"
 #include "catalog/ContentDetails.h"
 #include "catalog/ContentSelectorNoVR.h"
+#include "catalog/RendererExtensions.h"
 #include "input/InputTarget.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -170,7 +171,12 @@ const Filter kFilters[] = {
     {"WholeTag", "#live", true, false, true, {"Night Train", "Verona Mare at Dawn"}},
     {"NoMatch", "zebra", false, true, true, {}},
     {"OnlySpaces", "   ", false, true, false, {"Night Train", "Alpine Ridge"}},
-    {"Empty", "", false, true, false, {"Night Train", "Alpine Ridge"}},
+    {"EmptyShowsEverything",
+     "",
+     false,
+     true,
+     true,
+     {"Night Train", "Alpine Ridge", "Verona Mare at Dawn", "Coral Garden", "Mare Nostrum"}},
 };
 
 class PhoneCatalogFilter : public PhoneCatalog, public ::testing::WithParamInterface<Filter> {};
@@ -194,6 +200,49 @@ TEST_P(PhoneCatalogFilter, ShowsTheMatchingItemsInOneColumn) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhoneCatalogFilter, ::testing::ValuesIn(kFilters), CaseName());
 
+// The list looks only near the items that were on screen: wherever it is scrolled to, and after a
+// filter change, exactly the items on screen that the filter passes are shown.
+TEST_F(PhoneCatalog, WhileTheListScrollsExactlyTheItemsOnScreenThatTheFilterPassesAreShown) {
+    Json contents = Json::array();
+    for (int i = 1; i <= 40; ++i)
+        contents.push_back(
+            Record(i, "Film " + std::to_string(i),
+                   i % 3 == 0 ? std::vector<std::string>{"#live"} : std::vector<std::string>{"#live", "#highlights"}));
+    server->Route("/contents/api",
+                  LoopbackReply::Json(Json{{"status", "OK"}, {"data", {{"contents", contents}}}}.dump()));
+    OpenCatalog();
+    float wheel = 0;
+    engine.SetInputSampler([&](Platform::Engine& e) { e.GetInput().AddScrollWheel(wheel); });
+    auto expectShown = [&](const std::string& where) {
+        std::size_t shown = 0;
+        for (ContentSelectorNoVR* item : Items()) {
+            const bool expected =
+                item->m_visibleByFilter && RendererExtensions::IsVisibleFrom(*item->m_rectTransform.Get(), nullptr);
+            EXPECT_EQ(item->Object().ActiveSelf(), expected) << where << ": " << item->m_name;
+            shown += expected;
+        }
+        EXPECT_GT(shown, 0u) << where;
+    };
+    auto scroll = [&](float notches, int frames) {
+        wheel = notches;
+        RunFrames(frames);
+        wheel = 0;
+        RunFrames(2);  // the list stands still, the step after it has seen where
+    };
+    for (int step = 1; step <= 12; ++step) {
+        scroll(-1, 4);
+        expectShown("down, step " + std::to_string(step));
+    }
+    catalog->ShowContents("#live", true, false, true);
+    RunFrames(1);
+    expectShown("filter changed");
+    for (int step = 1; step <= 12; ++step) {
+        scroll(1, 3);
+        expectShown("up, step " + std::to_string(step));
+    }
+    engine.SetInputSampler(nullptr);
+}
+
 TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     OpenCatalog();
     Click("btnSearch");
@@ -204,11 +253,58 @@ TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     EXPECT_THAT(Filtered(), ElementsAre("Coral Garden"));
     EXPECT_FALSE(Object("btnTag#highlights").Find("Selection")->ActiveSelf());
     field->DeactivateInputField();
-    EXPECT_FALSE(Object("PanelSearch").ActiveSelf());
+    EXPECT_TRUE(Visible(Object("PanelSearch"))) << "the filtering text stays on screen";
+    EXPECT_EQ(Label("txtSearch").text, "coral");
     EXPECT_TRUE(Object("SearchHighlight").ActiveSelf());
-    // An emptied field keeps the last filter.
+    EXPECT_FALSE(Object("txtNoMatch").ActiveSelf());
+    field->SetValue("zebra");
+    EXPECT_THAT(Filtered(), ::testing::IsEmpty());
+    EXPECT_TRUE(Visible(Object("txtNoMatch")));
+    EXPECT_EQ(Label("txtNoMatch").text, "No film matches \"zebra\"");
+    // An emptied field shows every film again.
     field->SetValue("");
-    EXPECT_THAT(Filtered(), ElementsAre("Coral Garden"));
+    EXPECT_EQ(Filtered().size(), 5u);
+    EXPECT_FALSE(Object("txtNoMatch").ActiveSelf());
+    field->ActivateInputField();
+    field->DeactivateInputField();
+    EXPECT_FALSE(Object("PanelSearch").ActiveSelf()) << "nothing left to show";
+}
+
+TEST_F(PhoneCatalog, ATagButtonReplacesTheSearch) {
+    OpenCatalog();
+    Click("btnSearch");
+    auto* field = Object("inpSearch").GetComponent<Platform::InputField>();
+    field->SetValue("zebra");
+    Click("btnTag#live");
+    EXPECT_EQ(field->Value(), "");
+    EXPECT_THAT(Filtered(), ElementsAre("Night Train", "Verona Mare at Dawn"));
+    EXPECT_FALSE(Object("txtNoMatch").ActiveSelf());
+}
+
+TEST_F(PhoneCatalog, TheBackKeyStopsTheFilmLeavesTheDetailsAndAsksToQuit) {
+    OpenCatalog();
+    auto back = [&] {
+        engine.SetInputSampler([](Platform::Engine& e) { e.GetInput().PressBack(); });
+        RunFrames(1);
+        engine.SetInputSampler(nullptr);
+        RunFrames(30);
+    };
+    back();
+    EXPECT_TRUE(Visible(Object("PanelQuit")));
+    back();
+    EXPECT_FALSE(Visible(Object("PanelQuit")));
+
+    Click("Content 2 - Alpine Ridge");
+    ::Quenby::MediaManager::m_currentContent = Item("Content 2 - Alpine Ridge").GetHandle<ContentSelector>();
+    EntityDB::SendMessage("CatalogManagerNoVR", "", EntityMessage::MEDIAMANAGER_VideoStarted);
+    ASSERT_EQ(CatalogState(), EntityState::CATALOGMANAGER_WatchingContent);
+    back();
+    EXPECT_EQ(media->Count(EntityMessage::GENERIC_Stop), 1u);
+    EntityDB::SendMessage("CatalogManagerNoVR", "", EntityMessage::MEDIAMANAGER_VideoEnded);
+    ASSERT_EQ(CatalogState(), EntityState::CATALOGMANAGER_ContentDetails);
+    back();
+    EXPECT_EQ(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
+    EXPECT_EQ(media->Count(EntityMessage::GENERIC_Stop), 1u) << "no film was opening";
 }
 
 TEST_F(PhoneCatalog, AnItemOpensItsDetailsAndBackKeepsTheFilter) {

@@ -88,6 +88,25 @@ TEST_F(ApiTest, ListsTheOwnersContentsWithLiveRatings) {
     }
 }
 
+// The list's text is kept between requests; every stored vote must show in the next list, for
+// each filter kept, whatever order its tags are given in.
+TEST_F(ApiTest, AListAfterAVoteShowsTheVote) {
+    const int device = Register("voter");
+    const std::string filters[] = {"", "#live,#highlights", "#highlights #live"};
+    for (const std::string& tags : filters) {
+        ASSERT_EQ(m_client.PostJson("/contents/api", PhoneContentsRequest(tags)).status, 200);
+    }
+    for (const float rating : {0.8f, 0.2f, -1.0f}) {
+        ASSERT_EQ(m_client.PostJson(Device(device) + "/rate", Vote(1, rating)).status, 200);
+        for (const std::string& tags : filters) {
+            const Json first =
+                m_client.PostJson("/contents/api", PhoneContentsRequest(tags)).Json()["data"]["contents"][0];
+            EXPECT_EQ(first["ratings"]["total"], rating > 0 ? 1 : 0) << tags << " after " << rating;
+            EXPECT_EQ(first["ratings"]["details"]["0.2"], rating == 0.2f ? 1 : 0) << tags << " after " << rating;
+        }
+    }
+}
+
 TEST_F(ApiTest, FiltersByTagsWhenGiven) {
     const std::pair<std::string, size_t> cases[] = {
         {"", 3}, {"#highlights", 2}, {"#live,#highlights", 1}, {"#live #highlights", 1}, {"#nothing", 0},
