@@ -17,6 +17,7 @@ set(quenby_unity_skips
   src/scenes/MediaPlayerVRScene.cpp
   src/scenes/ModalitySelectorScene.cpp
   src/scenes/PhoneCatalogKit.cpp
+  tests/app/ModalitySelectorTest.cpp
   tests/app/PhoneSceneTest.cpp
   tests/app/StateOrderTest.cpp
   tests/app/UnusableAnswerTest.cpp
