@@ -2,9 +2,10 @@
 """Holds IDLE kept-alive TLS connections open to a server, each after one request, then times
 SAMPLES new clients (TLS handshake and one GET each) and prints their 50th and 99th percentiles
 in milliseconds and the resident memory the server processes PIDS (comma-separated) grew by per
-idle connection, in KiB: "p50 p99 kib". Loopback only; every connection is closed at the end.
+idle connection, in KiB: "p50 p99 kib". The idle connections come from FROM (default 127.0.0.1);
+those the server closes are let go. Loopback only; every connection is closed at the end.
 
-Usage: server-load-idle.py PORT CA_FILE PATH IDLE SAMPLES PIDS
+Usage: server-load-idle.py PORT CA_FILE PATH IDLE SAMPLES PIDS [FROM]
 """
 import asyncio
 import ssl
@@ -37,6 +38,7 @@ def resident_kib(pids):
 async def main():
     port, ca_file, path, idle, samples = int(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
     pids = sys.argv[6].split(",")
+    source = sys.argv[7] if len(sys.argv) > 7 else "127.0.0.1"
     context = ssl.create_default_context(cafile=ca_file)
     # One connection first, so that what every connection shares (the TLS context's caches, the
     # threads' buffers) is counted before.
@@ -46,12 +48,14 @@ async def main():
     before = resident_kib(pids)
     held = []
     for start in range(0, idle, 100):
-        batch = await asyncio.gather(*(asyncio.open_connection("127.0.0.1", port, ssl=context)
-                                       for _ in range(min(100, idle - start))))
-        await asyncio.gather(*(request(reader, writer, path) for reader, writer in batch))
-        held.extend(batch)
+        batch = await asyncio.gather(*(asyncio.open_connection("127.0.0.1", port, ssl=context, local_addr=(source, 0))
+                                       for _ in range(min(100, idle - start))), return_exceptions=True)
+        batch = [made for made in batch if not isinstance(made, BaseException)]
+        answered = await asyncio.gather(*(request(reader, writer, path) for reader, writer in batch),
+                                        return_exceptions=True)
+        held.extend(made for made, failure in zip(batch, answered) if failure is None)
     await asyncio.sleep(0.5)
-    per_idle = (resident_kib(pids) - before) / idle
+    per_idle = (resident_kib(pids) - before) / max(len(held), 1)
     times = []
     for _ in range(samples):
         began = time.perf_counter()

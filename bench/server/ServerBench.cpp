@@ -119,4 +119,14 @@ BENCHMARK(ContentsAnswer)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// The version a film's address names, read from its file for every record of every list.
+void MediaVersion(benchmark::State& state) {
+    Fixture fixture;
+    const MediaLibrary media(fixture.Folder() / "media");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(media.Version("film1.mp4"));
+    }
+}
+BENCHMARK(MediaVersion)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -56,7 +56,7 @@ void StoreVote(SqliteConnection& connection, BatchedVote& vote) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& file)
+SqliteStore::SqliteStore(const std::filesystem::path& file, const SqliteCheckpointer::Periods& periods)
     : m_file(file), m_pool([file] { return std::make_unique<SqliteConnection>(file); }, PoolSize()) {
     auto connection = m_pool.Acquire();
     {
@@ -70,6 +70,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file)
         connection->Execute(statement);
     }
     transaction.Commit();
+    m_checkpointer.emplace(m_file, periods);
 }
 
 int SqliteStore::RegisterDevice(const std::string& imei, const std::string& name) {

@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "core/ServerLog.h"
+#include "http/ConnectionAdmission.h"
 #include "http/HttpDate.h"
 #include "http/OpenFile.h"
+#include "http/RequestChecks.h"
 #include "http/TlsStream.h"
 #include "http/UrlText.h"
 #include "http/Utf8.h"
@@ -73,6 +75,7 @@ struct HttpsEngine::Impl {
         : settings(engineSettings),
           handler(std::move(requestHandler)),
           refusal(std::move(engineRefusal)),
+          admission({settings.maxConnections, settings.maxPerAddress, settings.silentBudget, settings.silentGrace}),
           contexts(MakeContexts(settings.threads)) {}
 
     // One I/O context per thread, each connection on one of them for its whole life: its steps
@@ -92,14 +95,20 @@ struct HttpsEngine::Impl {
     void Accept();
     void OnAccept(const ErrorCode& error, tcp::socket socket);
     void SessionEnded();
+    void PauseAccepting();
+    void TryResume();
+    void ResumeAccepting();
+    void LogAtMostEveryMinute(Clock::time_point& last, const std::string& line);
     void RunIo(net::io_context& context);
 
     const HttpsEngineSettings settings;
     const Handler handler;
     const Refusal refusal;
 
-    std::atomic<int> open{0};
+    // Declared before the contexts: sessions that the contexts still hold leave it when they go.
+    ConnectionAdmission admission;
     std::atomic<bool> closing{false};
+    std::atomic<bool> acceptPaused{false};
     std::mutex mutex;
     bool stopRequested = false;
 
@@ -109,8 +118,10 @@ struct HttpsEngine::Impl {
     net::steady_timer acceptRetry{*contexts.front()};
     // On the first context's thread, like the acceptor:
     std::size_t nextContext = 0;
-    bool acceptPaused = false;
+    bool newcomer = false;  // a connection waits in the listen queue while accepting is paused
+    std::uint64_t pauses = 0;
     Clock::time_point lastCapLog;
+    Clock::time_point lastAddressLog;
 };
 
 // One connection, from the TLS handshake to its close. Every step runs on the thread of the
@@ -125,18 +136,53 @@ public:
         m_client = error ? "?" : peer.address().to_string();
     }
 
-    ~Session() { m_engine.SessionEnded(); }
+    ~Session() {
+        if (m_id) {
+            m_engine.admission.Leave(*m_id);
+        }
+        m_engine.SessionEnded();
+    }
 
-    void Start() {
+    const std::string& Client() const { return m_client; }
+
+    // Asks the connection's own thread to close it, from any thread.
+    ConnectionAdmission::Closer Closer() {
+        return [executor = m_stream.get_executor(), weak = weak_from_this()] {
+            net::post(executor, [weak] {
+                if (const std::shared_ptr<Session> self = weak.lock()) {
+                    self->Close();
+                }
+            });
+        };
+    }
+
+    // Waits for the client's first bytes (a connection that sends nothing stays silent, within
+    // the silent budget), then makes the TLS handshake.
+    void Start(ConnectionAdmission::Id id) {
+        m_id = id;
         Arm(m_engine.settings.handshakeTimeout);
-        m_stream.async_handshake(ssl::stream_base::server, [self = shared_from_this()](const ErrorCode& error) {
-            self->Disarm();
+        m_stream.lowest_layer().async_wait(tcp::socket::wait_read, [self = shared_from_this()](const ErrorCode& error) {
             if (error) {
                 self->Close();
-            } else {
-                self->AwaitRequest();
+                return;
             }
+            self->m_engine.admission.Busy(*self->m_id);
+            self->m_stream.async_handshake(ssl::stream_base::server, [self](const ErrorCode& failed) {
+                self->Disarm();
+                if (failed) {
+                    self->Close();
+                } else {
+                    self->AwaitRequest();
+                }
+            });
         });
+    }
+
+    void Close() {
+        Disarm();
+        ErrorCode ignored;
+        m_stream.lowest_layer().shutdown(tcp::socket::shutdown_both, ignored);
+        m_stream.lowest_layer().close(ignored);
     }
 
 private:
@@ -176,6 +222,10 @@ private:
         // request arrives.
         ReleaseBuffers();
         Arm(m_engine.settings.idleTimeout);
+        m_engine.admission.Idle(*m_id);
+        if (m_engine.acceptPaused) {
+            m_engine.ResumeAccepting();
+        }
         m_stream.async_wait_readable([self = shared_from_this()](const ErrorCode& error) {
             if (error) {
                 self->Disarm();
@@ -189,6 +239,7 @@ private:
                                                if (failed) {
                                                    self->Close();
                                                } else {
+                                                   self->m_engine.admission.Busy(*self->m_id);
                                                    self->ReadHead();
                                                }
                                            });
@@ -217,6 +268,11 @@ private:
             return;
         }
         NoteRequestLine();
+        if (auto refusal = RequestChecks::HeadRefusal(m_parser->get().version(), Headers())) {
+            m_keepAlive = false;
+            Answer(m_engine.refusal(refusal->status, refusal->message));
+            return;
+        }
         if (m_parser->is_done()) {
             Dispatch();
             return;
@@ -249,6 +305,14 @@ private:
                                  self->Dispatch();
                              }
                          });
+    }
+
+    RequestChecks::Headers Headers() const {
+        RequestChecks::Headers headers;
+        for (const auto& field : m_parser->get()) {
+            headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+        }
+        return headers;
     }
 
     void NoteRequestLine() {
@@ -292,14 +356,16 @@ private:
         request.client = m_client;
         request.method = m_log.method;
         request.target = m_log.target;
-        for (const auto& field : message) {
-            request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-        }
+        request.headers = Headers();
         request.body = std::move(message.body());
         const std::string_view target = request.target;
         request.path = UrlText::Decoded(target.substr(0, target.find('?')), false);
 
         const std::uint64_t number = ++m_requests;
+        if (!RequestChecks::IsKnownMethod(request.method)) {
+            Answer(m_engine.refusal(501, "the method " + UrlText::Escaped(request.method) + " is not supported"));
+            return;
+        }
         if (!target.starts_with('/')) {
             Answer(m_engine.refusal(400, "the address " + UrlText::Escaped(target) + " does not begin with \"/\""));
             return;
@@ -447,13 +513,6 @@ private:
         });
     }
 
-    void Close() {
-        Disarm();
-        ErrorCode ignored;
-        m_stream.lowest_layer().shutdown(tcp::socket::shutdown_both, ignored);
-        m_stream.lowest_layer().close(ignored);
-    }
-
     struct LogEntry {
         std::string method;
         std::string target;
@@ -468,6 +527,7 @@ private:
     std::uint64_t m_armed = 0;
     bool m_timedOut = false;
     std::string m_client;
+    std::optional<ConnectionAdmission::Id> m_id;
 
     boost::beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
@@ -510,31 +570,67 @@ void HttpsEngine::Impl::OnAccept(const ErrorCode& error, tcp::socket socket) {
     }
     ErrorCode ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    ++open;
-    std::make_shared<Session>(*this, std::move(socket))->Start();
-    if (open >= settings.maxConnections) {
-        acceptPaused = true;
-        // One line when the cap is reached, not one per connection turned away: at most one a minute.
-        if (lastCapLog == Clock::time_point() || Clock::now() - lastCapLog >= std::chrono::minutes(1)) {
-            lastCapLog = Clock::now();
-            ServerLog::Write("quenby-server: " + std::to_string(settings.maxConnections) +
-                             " connections open, the most allowed (--max-connections); new ones wait until one "
-                             "closes");
-        }
+    const auto session = std::make_shared<Session>(*this, std::move(socket));
+    if (const auto id = admission.Admit(session->Client(), session->Closer())) {
+        session->Start(*id);
+    } else {
+        session->Close();
+        LogAtMostEveryMinute(lastAddressLog, "quenby-server: " + session->Client() + " has " +
+                                                 std::to_string(settings.maxPerAddress) +
+                                                 " connections open, the most one address may have "
+                                                 "(--max-per-address); more from it are closed at once");
+    }
+    if (admission.Full()) {
+        LogAtMostEveryMinute(lastCapLog, "quenby-server: " + std::to_string(settings.maxConnections) +
+                                             " connections open, the most allowed (--max-connections); a new one "
+                                             "takes the place of the one idle longest, or waits while all are at work");
+        PauseAccepting();
         return;
     }
     Accept();
 }
 
-void HttpsEngine::Impl::SessionEnded() {
-    if (--open < settings.maxConnections && !closing) {
-        net::post(acceptor.get_executor(), [this] {
-            if (acceptPaused && open < settings.maxConnections) {
-                acceptPaused = false;
-                Accept();
-            }
-        });
+// At the cap, accepting waits for a newcomer in the listen queue: only then does an idle
+// connection make room for it.
+void HttpsEngine::Impl::PauseAccepting() {
+    acceptPaused = true;
+    newcomer = false;
+    acceptor.async_wait(tcp::acceptor::wait_read, [this, pause = ++pauses](const ErrorCode& error) {
+        // A wait of an earlier pause that ended otherwise speaks of no one now.
+        if (!error && pause == pauses) {
+            newcomer = true;
+            TryResume();
+        }
+    });
+}
+
+// On the acceptor's thread: accepting goes on once there is room, or an idle connection can make
+// room for a newcomer.
+void HttpsEngine::Impl::TryResume() {
+    if (!acceptPaused || (admission.Full() && !(newcomer && admission.MakeRoom()))) {
+        return;
     }
+    acceptPaused = false;
+    Accept();
+}
+
+// One line when a limit is reached, not one per connection turned away.
+void HttpsEngine::Impl::LogAtMostEveryMinute(Clock::time_point& last, const std::string& line) {
+    if (last == Clock::time_point() || Clock::now() - last >= std::chrono::minutes(1)) {
+        last = Clock::now();
+        ServerLog::Write(line);
+    }
+}
+
+void HttpsEngine::Impl::SessionEnded() {
+    if (!closing && acceptPaused) {
+        ResumeAccepting();
+    }
+}
+
+// A connection closed or went idle while accepting is paused.
+void HttpsEngine::Impl::ResumeAccepting() {
+    net::post(acceptor.get_executor(), [this] { TryResume(); });
 }
 
 void HttpsEngine::Impl::RunIo(net::io_context& context) {

@@ -119,6 +119,8 @@ private:
     // Reads the top of the screen into screenshot.png in the temporary cache folder; throws
     // saying why when it cannot.
     std::string TakeScreenshot();
+    // A copy of the shared picture in the pictures folder, and a notice that says where.
+    void KeepPicture(const std::string& screenshot);
 
     bool m_built = false;
     // The items the filter passes, top to bottom (their places fall down the list in this order),

@@ -83,7 +83,8 @@ TEST_F(ApiTest, ListsTheOwnersContentsWithLiveRatings) {
         EXPECT_EQ(contents[0]["name"], "Night Train");
         EXPECT_EQ(contents[0]["ratings"]["total"], 1);
         EXPECT_EQ(contents[0]["ratings"]["details"]["0.8"], 1);
-        EXPECT_EQ(contents[0]["data"]["full_url"], m_server.PublicUrl() + "/media/films/night-train.mp4");
+        EXPECT_TRUE(contents[0]["data"]["full_url"].get<std::string>().starts_with(m_server.PublicUrl() +
+                                                                                   "/media/films/night-train.mp4?v="));
         EXPECT_EQ(contents[1]["ratings"]["total"], 0);
     }
 }
@@ -212,7 +213,7 @@ TEST_F(ApiTest, RefusesBadRequestsWithAnErrorAndLeavesTheStoreAlone) {
         {"vote: withdrawal for unknown content", "POST", "/ws/device/{device}/rate", Form(Vote(99, -1.0f)), kForm, 404},
         {"ratings: unknown device", "GET", "/ws/device/999999/ratings", "", "", 404},
         {"unknown address", "GET", "/nothing", "", "", 404},
-        {"registration by GET", "GET", "/api", "", "", 404},
+        {"registration by GET", "GET", "/api", "", "", 405},
         {"body too large", "POST", "/api", std::string(100000, 'x'), "text/plain", 413},
     };
     for (const BadRequest& testCase : cases) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/GlScreenCapture.h"
 #include "platform/input/ScriptPlayer.h"
@@ -51,6 +52,8 @@ int ButtonOf(Uint8 button) { return button == SDL_BUTTON_LEFT ? 0 : button == SD
 
 SdlWindowRuntime::SdlWindowRuntime(Engine& engine, std::optional<double> quitAfterSeconds)
     : m_engine(engine), m_quitAfter(quitAfterSeconds) {
+    // Ctrl-C and SIGTERM are ours (StopSignals), also where they came in ignored.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m_window = std::make_unique<SdlWindow>(engine, "Quenby");
     m_renderer = std::make_unique<GlRenderer>(&SDL_GL_GetProcAddress);
     m_capture = std::make_unique<GlScreenCapture>(engine, [this]() -> GlRenderer& { return *m_renderer; });
@@ -125,6 +128,10 @@ WindowRunResult SdlWindowRuntime::Run() {
             nextDraw = m_drew && m_window->Vsync() ? now + period / 2 : std::max(nextDraw + period, now);
         }
         if (m_engine.QuitRequested()) break;
+        if (auto signal = m_stopSignals.Received()) {
+            Log::Warning(std::string("window: ") + *signal + ", ending");
+            break;
+        }
         if (m_quitAfter && m_engine.Time() >= *m_quitAfter) break;
         WaitUntil(nextDraw);
         auto now = Clock::now();
@@ -133,7 +140,8 @@ WindowRunResult SdlWindowRuntime::Run() {
     }
     m_engine.GetWaker().Set(nullptr);
     result.seconds = m_engine.Time();
-    result.exitReason = m_engine.QuitRequested() ? ExitReason::Application : ExitReason::QuitAfter;
+    result.exitReason =
+        m_engine.QuitRequested() || m_stopSignals.Received() ? ExitReason::Application : ExitReason::QuitAfter;
     return result;
 }
 

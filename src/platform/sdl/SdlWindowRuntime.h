@@ -8,6 +8,7 @@
 // The window follows the orientation the application asks for (landscape while a headset device
 // is loaded); the engine's screen capture reads
 // the frame (screenshots, sharing), and the engine's clipboard is the desktop's. A window that loses the focus goes on running, state kept.
+// Ctrl-C and SIGTERM end the run as the application's own quit does.
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "platform/headless/HeadlessRuntime.h"
+#include "platform/services/StopSignals.h"
 
 namespace Quenby::Platform {
 
@@ -62,6 +64,7 @@ private:
 
     Engine& m_engine;
     std::optional<double> m_quitAfter;
+    StopSignals m_stopSignals;
     std::unique_ptr<SdlWindow> m_window;
     std::unique_ptr<GlRenderer> m_renderer;
     std::unique_ptr<GlScreenCapture> m_capture;
