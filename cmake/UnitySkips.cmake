@@ -22,11 +22,15 @@ set(quenby_unity_skips
   tests/app/StateOrderTest.cpp
   tests/app/UnusableAnswerTest.cpp
   tests/catalog/PhoneCatalogTest.cpp
+  tests/e2e/PhoneTest.cpp
   tests/e2e/PlaybackTest.cpp
   tests/e2e/StartFaultTest.cpp
   tests/framework/MessageBusTest.cpp
   tests/main/LinkHandlerTest.cpp
+  tests/main/WindowLogTest.cpp
   tests/main/WindowRunTest.cpp
+  tests/main/WindowSignalTest.cpp
   tests/playback/MediaManagerTest.cpp
   tests/playback/TransportControlTest.cpp
+  tests/server/CatalogTest.cpp
 )
