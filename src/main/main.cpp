@@ -38,6 +38,13 @@ std::unique_ptr<Platform::ScriptPlayer> LoadScript(const CommandLine& options) {
     return player;
 }
 
+// A script that failed (a wait that timed out) fails the run, with its reason.
+int ScriptStatus(const Platform::ScriptPlayer* script) {
+    if (!script || script->Failure().empty()) return 0;
+    std::fprintf(stderr, "quenby: %s\n", script->Failure().c_str());
+    return 1;
+}
+
 // The window's developer log goes to a file, so the terminal shows only warnings and errors;
 // --log-file adds a file beside standard output, --log chooses the one place.
 void RouteLog(const CommandLine& options, const Platform::Folders& folders) {
@@ -57,7 +64,7 @@ int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
     Platform::HeadlessRunResult result = runtime.Run();
     engine.SetScreenCapture(nullptr);
     std::fprintf(stderr, "%s\n", Platform::HeadlessRuntime::Summary(result).c_str());
-    return 0;
+    return ScriptStatus(runtime.Script());
 }
 
 int RunWindow(Platform::Engine& engine, const CommandLine& options) {
@@ -65,7 +72,7 @@ int RunWindow(Platform::Engine& engine, const CommandLine& options) {
     runtime.SetScript(LoadScript(options));
     Platform::WindowRunResult result = runtime.Run();
     std::fprintf(stderr, "%s\n", Platform::SdlWindowRuntime::Summary(result).c_str());
-    return 0;
+    return ScriptStatus(runtime.Script());
 }
 
 int Run(const CommandLine& options) {

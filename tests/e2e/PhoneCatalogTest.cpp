@@ -31,9 +31,12 @@ protected:
         std::ofstream(file) << text;
         return file.string();
     }
+    // The script's times count from the list's arrival: it waits for the first item at its start
+    // (on the last line, so the script's own lines keep their numbers).
     PlayerRun RunScript(const std::string& name, const std::string& text, const char* quitAfter = "20") {
         std::vector<std::string> args = Online();
-        args.insert(args.end(), {"--modality", "NoVR", "--quit-after", quitAfter, "--script", Script(name, text)});
+        const std::string listed = text + "at 0 wait shown \"" + kNightTrain + "\"\n";
+        args.insert(args.end(), {"--modality", "NoVR", "--quit-after", quitAfter, "--script", Script(name, listed)});
         return Run(args);
     }
     static std::string Hidden(const std::string& name) { return "tap did nothing: \"" + name + "\" is hidden"; }

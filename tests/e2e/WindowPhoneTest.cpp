@@ -62,6 +62,7 @@ TEST_F(WindowPhoneRun, TheWindowReachesTheStatesOfTheHeadlessRunAndShowsTheListW
     if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     StartServer();
     const std::string script =
+        "at 0 wait shown \"Content 1 - Night Train\"\n"
         "at 3 screenshot list\n"
         "at 3.2 tap \"btnTag#live\"\n"
         "at 3.6 tap \"Content 1 - Night Train\"\n"
@@ -95,10 +96,13 @@ TEST_F(WindowPhoneRun, AFilmPlaysOnTheSphereOfALandscapeWindow) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     StartServer();
     PlayerRun run = RunIn(true, "film",
+                          "at 1.9 wait shown \"Content 2 - Alpine Ridge\"\n"
                           "at 2 tap \"Content 2 - Alpine Ridge\"\n"
+                          "at 2.4 wait shown \"btnPlay\"\n"
                           "at 2.5 tap \"btnPlay\"\n"
-                          "at 6 screenshot film\n"
-                          "at 6.5 quit\n");
+                          "at 2.6 wait film\n"
+                          "at 5.6 screenshot film\n"
+                          "at 6 quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     auto film = Shot("film", "film");
     ASSERT_TRUE(film) << run.log;

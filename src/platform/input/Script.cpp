@@ -34,6 +34,7 @@ constexpr std::array kCommands{
     CommandRow{ScriptCommandKind::Wheel, "wheel", 1, Text::None},
     CommandRow{ScriptCommandKind::Read, "read", 0, Text::Quoted},
     CommandRow{ScriptCommandKind::Controller, "controller", 0, Text::Word},
+    CommandRow{ScriptCommandKind::Wait, "wait", 0, Text::Word},
 };
 constexpr std::array<std::string_view, 1> kKeys{"back"};
 
@@ -54,6 +55,22 @@ constexpr std::array kControllerActions{
 };
 constexpr const char* kControllerUsage =
     "\"controller\" takes connect, disconnect, aim YAW PITCH, trigger down|up, swipe left|right or back [SECONDS]";
+
+// The conditions of "wait": whether each names an object or scene, and how it reads in a message.
+struct WaitRow {
+    WaitFor what;
+    std::string_view word;
+    bool named;
+    std::string_view reads;  // "%" stands for the name
+};
+constexpr std::array kWaits{
+    WaitRow{WaitFor::Shown, "shown", true, "\"%\" shown"},
+    WaitRow{WaitFor::Hidden, "hidden", true, "\"%\" hidden"},
+    WaitRow{WaitFor::Scene, "scene", true, "the scene \"%\" loaded"},
+    WaitRow{WaitFor::Film, "film", false, "the first frame of a film"},
+};
+constexpr const char* kWaitUsage =
+    "\"wait\" takes shown \"NAME\", hidden \"NAME\", scene \"NAME\" or film, then the seconds it may take";
 
 struct Token {
     std::string text;
@@ -129,7 +146,36 @@ void ParseController(const std::vector<Token>& tokens, const std::string& where,
         command.numbers.push_back(value);
     }
 }
+// "wait CONDITION ["NAME"] [SECONDS]": the condition to `waitFor`, the name to `text`, the time-out to `numbers`.
+void ParseWait(const std::vector<Token>& tokens, const std::string& where, ScriptCommand& command) {
+    if (tokens.size() < 4 || tokens[3].quoted) throw std::runtime_error(where + kWaitUsage);
+    auto row = std::find_if(kWaits.begin(), kWaits.end(), [&](const auto& r) { return r.word == tokens[3].text; });
+    if (row == kWaits.end()) throw std::runtime_error(where + kWaitUsage);
+    command.waitFor = row->what;
+    std::size_t next = 4;
+    if (row->named) {
+        if (tokens.size() <= next || !tokens[next].quoted)
+            throw std::runtime_error(where + "\"wait " + std::string(row->word) + "\" takes a name in double quotes");
+        command.text = tokens[next++].text;
+    }
+    if (tokens.size() > next + 1) throw std::runtime_error(where + kWaitUsage);
+    if (tokens.size() == next + 1) {
+        float seconds = static_cast<float>(Number(tokens[next], where, "the time-out"));
+        if (seconds < 0) throw std::runtime_error(where + "the time-out must not be negative");
+        command.numbers.push_back(seconds);
+    }
+}
 }  // namespace
+
+std::string Describe(WaitFor what, const std::string& name) {
+    for (const auto& row : kWaits) {
+        if (row.what != what) continue;
+        std::string text(row.reads);
+        if (auto at = text.find('%'); at != std::string::npos) text.replace(at, 1, name);
+        return text;
+    }
+    return "an unknown condition";
+}
 
 std::string_view ToString(ScriptCommandKind kind) {
     for (const auto& row : kCommands)
@@ -164,8 +210,11 @@ Script Script::Parse(std::string_view text, const std::string& source) {
             std::find_if(kCommands.begin(), kCommands.end(), [&](const auto& r) { return r.name == tokens[2].text; });
         if (row == kCommands.end()) throw std::runtime_error(where + "unknown command \"" + tokens[2].text + "\"");
         command.kind = row->kind;
-        if (command.kind == ScriptCommandKind::Controller) {
-            ParseController(tokens, where, command);
+        if (command.kind == ScriptCommandKind::Controller || command.kind == ScriptCommandKind::Wait) {
+            if (command.kind == ScriptCommandKind::Controller)
+                ParseController(tokens, where, command);
+            else
+                ParseWait(tokens, where, command);
             script.m_commands.push_back(std::move(command));
             if (end == text.size()) break;
             continue;

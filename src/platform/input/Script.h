@@ -1,5 +1,6 @@
 #pragma once
-// Timed input scripts: one command a line, "#" starts a comment, times in seconds since start.
+// Timed input scripts: one command a line, "#" starts a comment, times in seconds since start, less
+// the time the script spent waiting (below).
 //
 //   at 1.5 tap "Content 3 - Night Train"   touch the on-screen centre of that object
 //   at 2.0 key back                         the back key goes down in this frame
@@ -17,6 +18,15 @@
 //   at 9.2 controller trigger down          holds the trigger (up releases it)
 //   at 9.3 controller swipe left            flicks the left stick sideways (left or right)
 //   at 9.4 controller back 1.5              holds B / back for the seconds given (default 1.5)
+//   at 10 wait shown "btnPlay"              holds the script until that object is shown
+//   at 10 wait hidden "panelVote"           ... until that object is hidden or gone
+//   at 10 wait scene "Phone"                ... until that scene is loaded
+//   at 10 wait film 120                     ... until a film shows its first frame
+//
+// A wait holds the script's clock: when its condition comes, the script goes on as if it were then
+// at the wait's own time, so the commands after it keep their distance to it. A wait gives up after
+// the seconds of wall time given last on its line (default kDefaultWaitSeconds); the script then
+// fails, names what never came and quits the run.
 
 #include <filesystem>
 #include <string>
@@ -41,8 +51,12 @@ enum class ScriptCommandKind {
     Quit,
     Wheel,
     Read,
-    Controller
+    Controller,
+    Wait
 };
+
+// What a wait holds the script for.
+enum class WaitFor { Shown, Hidden, Scene, Film };
 
 std::string_view ToString(ScriptCommandKind kind);
 
@@ -53,11 +67,18 @@ struct ScriptCommand {
     std::string text;            // the quoted or word argument (object name, key, phase, file name);
                                  // for "controller" the action with its word ("aim", "trigger down")
     TouchPhase phase = TouchPhase::Began;
+    WaitFor waitFor = WaitFor::Film;  // for "wait", with the object or scene name in `text`
     int line = 0;
 };
 
+// What a wait waits for, in words: "\"btnPlay\" shown", "the first frame of a film".
+std::string Describe(WaitFor what, const std::string& name);
+
 // How long "controller back" holds the button when the line gives no time.
 inline constexpr float kDefaultBackHoldSeconds = 1.5f;
+// How long a wait holds the script (wall time) when its line gives no time: long enough for a slow
+// machine with sanitizers.
+inline constexpr float kDefaultWaitSeconds = 60.0f;
 
 class Script {
 public:

@@ -1,25 +1,38 @@
 #include "platform/input/ScriptPlayer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace Quenby::Platform {
 
 namespace {
 // Commands fall due when the clock reaches their time, give or take float rounding.
 constexpr float kTimeTolerance = 1e-4f;
+
+float WaitSeconds(const ScriptCommand& wait) { return wait.numbers.empty() ? kDefaultWaitSeconds : wait.numbers[0]; }
 }  // namespace
 
 void ScriptPlayer::Sample(Engine& engine) {
     AdvanceGestures(engine);
     AdvanceController(engine);
     const auto& commands = m_script.Commands();
-    while (m_next < commands.size() && commands[m_next].time <= engine.Time() + kTimeTolerance) {
+    if (m_wait && !WaitOver(engine)) return;
+    while (m_next < commands.size() && commands[m_next].time + m_waited <= engine.Time() + kTimeTolerance) {
         const ScriptCommand& command = commands[m_next++];
+        if (command.kind == ScriptCommandKind::Wait) {
+            auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<float>(WaitSeconds(command)));
+            m_wait = Wait{&command, std::chrono::steady_clock::now() + timeout};
+            if (!WaitOver(engine)) return;
+            continue;
+        }
         try {
             Fire(engine, command);
         } catch (const std::exception& e) {
@@ -27,6 +40,45 @@ void ScriptPlayer::Sample(Engine& engine) {
                       " did nothing: " + e.what());
         }
     }
+}
+
+bool ScriptPlayer::WaitOver(Engine& engine) {
+    const ScriptCommand& command = *m_wait->command;
+    if (Holds(engine, command)) {
+        m_waited = std::max(m_waited, engine.Time() - command.time);
+        m_wait.reset();
+        return true;
+    }
+    if (std::chrono::steady_clock::now() < m_wait->deadline) return false;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", WaitSeconds(command));
+    m_failure = "script line " + std::to_string(command.line) + ": waited " + seconds + " s for " +
+                Describe(command.waitFor, command.text) + ", which never came";
+    Log::Line(m_failure);
+    m_wait.reset();
+    m_next = m_script.Commands().size();
+    engine.Quit();
+    return false;
+}
+
+bool ScriptPlayer::Holds(Engine& engine, const ScriptCommand& wait) {
+    switch (wait.waitFor) {
+        case WaitFor::Shown:
+            return engine.FindObject(wait.text) != nullptr;
+        case WaitFor::Hidden:
+            return engine.FindObject(wait.text) == nullptr;
+        case WaitFor::Scene:
+            return engine.IsSceneLoaded(wait.text);
+        case WaitFor::Film: {
+            bool shown = false;
+            engine.VisitActiveObjects([&](SceneObject& object) {
+                if (auto* player = object.GetComponent<VideoPlayer>(); player && player->FirstFrameShown())
+                    shown = true;
+            });
+            return shown;
+        }
+    }
+    return false;
 }
 
 void ScriptPlayer::Fire(Engine& engine, const ScriptCommand& command) {
@@ -65,6 +117,8 @@ void ScriptPlayer::Fire(Engine& engine, const ScriptCommand& command) {
         case ScriptCommandKind::Screenshot:
         case ScriptCommandKind::Read:
             break;
+        case ScriptCommandKind::Wait:
+            return;  // held in Sample
     }
     auto action = m_actions.find(command.kind);
     if (action == m_actions.end()) throw std::runtime_error("this runtime cannot carry it out");

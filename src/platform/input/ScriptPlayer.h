@@ -2,11 +2,14 @@
 // Plays a Script on the engine's clock as the frame's input: raw touches, gestures over several
 // frames, the back key, head pose, gyroscope, the hand controller and quit are carried out here; commands that need
 // the interface (tap, gaze, type, screenshot) go to actions that other layers register. A command
-// that cannot act writes one log line and the script goes on.
+// that cannot act writes one log line and the script goes on. A wait that times out ends the script
+// as failed and quits the run.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/input/Script.h"
@@ -28,8 +31,11 @@ public:
     // The input step of a frame: fires every command that is due and moves running gestures.
     void Sample(Engine& engine);
     bool Finished() const {
-        return m_next >= m_script.Commands().size() && m_gestures.empty() && !m_stickFlick && !m_backUntil;
+        return m_next >= m_script.Commands().size() && !m_wait && m_gestures.empty() && !m_stickFlick && !m_backUntil;
     }
+    // Why the script failed ("script line 17: waited 60 s for the first frame of a film, which
+    // never came"); empty while it has not.
+    const std::string& Failure() const { return m_failure; }
 
 private:
     struct Gesture {
@@ -41,7 +47,16 @@ private:
         int fingers;
     };
 
+    struct Wait {
+        const ScriptCommand* command;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
     void Fire(Engine& engine, const ScriptCommand& command);
+    // Whether the wait is over: its condition came (the script's clock goes on from the wait's
+    // time) or its time ran out (the script fails).
+    bool WaitOver(Engine& engine);
+    static bool Holds(Engine& engine, const ScriptCommand& wait);
     void StartGesture(Engine& engine, const ScriptCommand& command);
     void AdvanceGestures(Engine& engine);
     static void SetFinger(Engine& engine, int finger, Vec2 position, TouchPhase phase);
@@ -51,6 +66,10 @@ private:
 
     Script m_script;
     std::size_t m_next = 0;
+    // Engine time the script's clock is behind by, the sum of its waits.
+    double m_waited = 0;
+    std::optional<Wait> m_wait;
+    std::string m_failure;
     std::map<ScriptCommandKind, Action> m_actions;
     std::vector<Gesture> m_gestures;
     bool m_stickFlick = false;

@@ -48,6 +48,7 @@ public:
     ~SdlWindowRuntime();
 
     void SetScript(std::unique_ptr<ScriptPlayer> script);
+    ScriptPlayer* Script() const { return m_script.get(); }
     GlRenderer& Renderer() { return *m_renderer; }
     WindowRunResult Run();
 

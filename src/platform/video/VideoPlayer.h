@@ -80,6 +80,8 @@ public:
     int VideoWidth() const;
     int VideoHeight() const;
     VideoState State() const { return m_state; }
+    // The file loaded now has shown its first frame (onFirstFrameReady came or is due).
+    bool FirstFrameShown() const { return m_firstFrameSent && m_state != VideoState::NotReady; }
     // Whether the player has its backend (from the first Load on).
     bool IsInitialised() const { return m_backend != nullptr; }
     VideoOutput Output() const { return m_output; }

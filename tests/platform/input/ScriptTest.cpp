@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "platform/input/ScriptPlayer.h"
+#include "platform/video/VideoPlayer.h"
 #include "support/EngineFixture.h"
+#include "support/FakeVideoBackend.h"
 
 namespace Quenby::Platform {
 namespace {
 
 using Testing::EngineFixture;
+using Testing::FakeVideoBackend;
 using ::testing::HasSubstr;
+using Testing::InstallFakeVideo;
 
 TEST(ScriptParseTest, EveryCommandOfTheFormat) {
     Script script = Script::Parse(R"(# a demo
@@ -40,6 +44,33 @@ at 0.5 quit
     EXPECT_EQ(c[10].text, "catalog");
 }
 
+TEST(ScriptParseTest, WaitsTakeTheirConditionANameAndATimeOut) {
+    struct Case {
+        const char* line;
+        WaitFor waitFor;
+        const char* name;
+        std::vector<float> timeout;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"at 1 wait shown \"btnPlay\"", WaitFor::Shown, "btnPlay", {}, "\"btnPlay\" shown"},
+        {"at 1 wait hidden \"panelVote\" 5", WaitFor::Hidden, "panelVote", {5}, "\"panelVote\" hidden"},
+        {"at 1 wait scene \"Phone\" 0", WaitFor::Scene, "Phone", {0}, "the scene \"Phone\" loaded"},
+        {"at 1 wait film 120", WaitFor::Film, "", {120}, "the first frame of a film"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Script script = Script::Parse(c.line);
+        ASSERT_EQ(script.Commands().size(), 1u);
+        const ScriptCommand& command = script.Commands()[0];
+        EXPECT_EQ(command.kind, ScriptCommandKind::Wait);
+        EXPECT_EQ(command.waitFor, c.waitFor);
+        EXPECT_EQ(command.text, c.name);
+        EXPECT_EQ(command.numbers, c.timeout);
+        EXPECT_EQ(Describe(command.waitFor, command.text), c.reads);
+    }
+}
+
 TEST(ScriptParseTest, MalformedLinesAreErrorsWithTheirLineNumber) {
     struct Case {
         const char* text;
@@ -64,6 +95,13 @@ TEST(ScriptParseTest, MalformedLinesAreErrorsWithTheirLineNumber) {
         {"at 1 controller swipe", "demo:1: \"controller swipe\" takes left or right"},
         {"at 1 controller back -1", "demo:1: the duration must not be negative"},
         {"at 1 controller connect now", "demo:1: \"controller\" takes connect"},
+        {"at 1 wait", "demo:1: \"wait\" takes shown \"NAME\""},
+        {"at 1 wait ready", "demo:1: \"wait\" takes shown \"NAME\""},
+        {"at 1 wait shown btnPlay", "demo:1: \"wait shown\" takes a name in double quotes"},
+        {"at 1 wait scene", "demo:1: \"wait scene\" takes a name in double quotes"},
+        {"at 1 wait film soon", "demo:1: the time-out must be a number"},
+        {"at 1 wait film -5", "demo:1: the time-out must not be negative"},
+        {"at 1 wait hidden \"a\" 5 6", "demo:1: \"wait\" takes shown"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -78,10 +116,11 @@ TEST(ScriptParseTest, MalformedLinesAreErrorsWithTheirLineNumber) {
 
 class ScriptPlayerTest : public EngineFixture {
 protected:
-    void Play(const char* text) {
+    void Play(
+        const char* text, std::function<void(Scene&)> builder = [](Scene&) {}) {
         player = std::make_unique<ScriptPlayer>(Script::Parse(text));
         engine.SetInputSampler([this](Engine& e) { player->Sample(e); });
-        LoadScene("s", [](Scene&) {});
+        LoadScene("s", std::move(builder));
     }
     std::unique_ptr<ScriptPlayer> player;
 };
@@ -219,6 +258,71 @@ TEST_F(ScriptPlayerTest, TheControllerIsHeldAsTheScriptSays) {
     }
     const Vec3 aim = engine.GetInput().Controller().aim * Vec3::Forward();
     EXPECT_NEAR(aim.x, 0, 1e-4f);  // the disconnect reset the aim too
+    EXPECT_TRUE(player->Finished());
+}
+
+// A wait holds the commands after it until its condition comes, and they keep their distance to
+// it: the back key 0.05 s (3 frames) after "Target" was shown, however long that took.
+TEST_F(ScriptPlayerTest, AWaitHoldsTheScriptUntilItsConditionComes) {
+    SceneObject* target = nullptr;
+    Play("at 0 wait shown \"Target\"\nat 0.05 key back\nat 0.1 wait hidden \"Target\"\nat 0.1 quit", [&](Scene& scene) {
+        target = &scene.CreateRoot("Target");
+        target->SetActive(false);
+    });
+    RunFrames(30);
+    EXPECT_FALSE(engine.GetInput().BackKeyDown());
+    EXPECT_FALSE(player->Finished());
+    target->SetActive(true);
+    std::vector<bool> back;
+    for (int i = 0; i < 4; ++i) {
+        RunFrames(1);
+        back.push_back(engine.GetInput().BackKeyDown());
+    }
+    EXPECT_EQ(back, (std::vector<bool>{false, false, false, true}));
+    RunFrames(10);
+    EXPECT_FALSE(engine.QuitRequested());  // "Target" is still shown
+    target->SetActive(false);
+    RunFrames(1);
+    EXPECT_TRUE(engine.QuitRequested());
+    EXPECT_TRUE(player->Finished());
+    EXPECT_EQ(player->Failure(), "");
+}
+
+// The condition that is already true lets the script go on in the same frame.
+TEST_F(ScriptPlayerTest, AWaitForWhatIsAlreadyThereCostsNoTime) {
+    Play("at 0 wait scene \"s\"\nat 0 key back");
+    RunFrames(1);
+    EXPECT_TRUE(engine.GetInput().BackKeyDown());
+}
+
+TEST_F(ScriptPlayerTest, AFilmsFirstFrameEndsAWaitForTheFilm) {
+    FakeVideoBackend* fake = nullptr;
+    InstallFakeVideo(engine, &fake);
+    VideoPlayer* video = nullptr;
+    Play("at 0 wait film\nat 0 quit",
+         [&](Scene& scene) { video = &scene.CreateRoot("player").AddComponent<VideoPlayer>(); });
+    ASSERT_EQ(video->Load("https://h/f.mp4"), "");
+    fake->Open(10000);
+    RunFrames(2);
+    video->Play();
+    RunFrames(2);
+    EXPECT_FALSE(engine.QuitRequested());  // playing, but no frame yet
+    fake->ShowFrame();
+    RunFrames(2);
+    EXPECT_TRUE(engine.QuitRequested());
+}
+
+// A wait that times out names what never came, ends the script and quits the run.
+TEST_F(ScriptPlayerTest, AWaitThatTimesOutFailsTheScriptAndQuits) {
+    Play("\nat 0 wait shown \"btnPlay\" 0\nat 0 key back");
+    ::testing::internal::CaptureStdout();
+    RunFrames(1);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string failure = "script line 2: waited 0 s for \"btnPlay\" shown, which never came";
+    EXPECT_EQ(out, failure + "\n");
+    EXPECT_EQ(player->Failure(), failure);
+    EXPECT_TRUE(engine.QuitRequested());
+    EXPECT_FALSE(engine.GetInput().BackKeyDown());
     EXPECT_TRUE(player->Finished());
 }
 

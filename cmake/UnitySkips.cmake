@@ -1,0 +1,36 @@
+# The sources that cannot join a unity source: each defines in its anonymous namespace a name
+# (a helper, a constant, an alias) that another source of the same target, or a header of the
+# precompiled ones, defines too. They compile alone and without the precompiled headers; the
+# others of their target in batches.
+set(quenby_unity_skips
+  server/core/FilmImport.cpp
+  server/core/MediaAnswer.cpp
+  server/core/SqliteStore.cpp
+  src/catalog/ContentDetails.cpp
+  src/catalog/ContentSelector.cpp
+  src/catalog/ContentSelectorNoVR.cpp
+  src/platform/gl/MeshPainter.cpp
+  src/platform/gl/TextLayout.cpp
+  src/platform/gl/UiPainter.cpp
+  src/platform/ui/EventSystem.cpp
+  src/scenes/HeadsetRoomKit.cpp
+  src/scenes/MediaPlayerVRScene.cpp
+  src/scenes/ModalitySelectorScene.cpp
+  src/scenes/PhoneCatalogKit.cpp
+  tests/app/ModalitySelectorTest.cpp
+  tests/app/PhoneSceneTest.cpp
+  tests/app/StateOrderTest.cpp
+  tests/app/UnusableAnswerTest.cpp
+  tests/catalog/PhoneCatalogTest.cpp
+  tests/e2e/PhoneTest.cpp
+  tests/e2e/PlaybackTest.cpp
+  tests/e2e/StartFaultTest.cpp
+  tests/framework/MessageBusTest.cpp
+  tests/main/LinkHandlerTest.cpp
+  tests/main/WindowLogTest.cpp
+  tests/main/WindowRunTest.cpp
+  tests/main/WindowSignalTest.cpp
+  tests/playback/MediaManagerTest.cpp
+  tests/playback/TransportControlTest.cpp
+  tests/server/CatalogTest.cpp
+)
