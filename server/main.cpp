@@ -12,6 +12,8 @@
 #include "core/ContentServer.h"
 #include "core/FilmImport.h"
 #include "core/MediaLibrary.h"
+#include "core/OperatorPassword.h"
+#include "core/PasswordPrompt.h"
 #include "core/ServerLog.h"
 #include "core/ServerOptions.h"
 #include "core/StoreFactory.h"
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
     CLI::App app(
         "quenby-server: serves a Quenby content folder (catalog, media, votes) over HTTPS.\n"
         "Endpoints: GET /, POST /api, POST /contents/api, GET /ws/device/ID/ratings,\n"
-        "POST /ws/device/ID/rate, GET /media/PATH (byte ranges, validators). Stop it with Ctrl-C or SIGTERM.",
+        "POST /ws/device/ID/rate, GET /media/PATH (byte ranges, validators), the operator console at\n"
+        "/console/. Stop it with Ctrl-C or SIGTERM.",
         "quenby-server");
     app.set_version_flag("--version", "quenby-server " QUENBY_VERSION);
     app.add_option("--content", options.contentDir,
@@ -128,12 +131,23 @@ int main(int argc, char** argv) {
            "View type of the added film: " + ViewTypeNames(", ") + "\n[default: guessed from its name and streams]")
         ->needs(addFilm);
     app.add_option("--info", film.info, "Description of the added film")->needs(addFilm);
+    bool setPassword = false;
+    app.add_flag("--set-operator-password", setPassword,
+                 "Read the console's operator password twice from standard input, store its salted hash in\n"
+                 "CONTENT/operator-password and end; a running server takes it at the next sign-in")
+        ->excludes(addFilm);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
     }
     try {
+        if (setPassword) {
+            OperatorPassword::Save(options.OperatorPasswordFile(), PasswordPrompt::ReadNew());
+            std::fprintf(stderr, "quenby-server: operator password stored in %s\n",
+                         options.OperatorPasswordFile().c_str());
+            return 0;
+        }
         if (!film.file.empty()) {
             std::puts(FilmImport::Describe(FilmImport::Add(options.contentDir, film)).c_str());
             return 0;
