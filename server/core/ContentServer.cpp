@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/ApiHandlers.h"
-#include "core/Catalog.h"
 #include "core/ConsoleHandlers.h"
+#include "core/LiveCatalog.h"
 #include "core/MediaAnswer.h"
 #include "core/MediaLibrary.h"
 #include "core/OperatorPassword.h"
@@ -116,7 +116,7 @@ HttpResponse AsResponse(HttpResponse response) { return response; }
 }  // namespace
 
 struct ContentServer::Impl {
-    Impl(const ServerOptions& serverOptions, Store& serverStore, const Catalog& serverCatalog,
+    Impl(const ServerOptions& serverOptions, Store& serverStore, const LiveCatalog& serverCatalog,
          const MediaLibrary& serverMedia)
         : options(serverOptions),
           store(serverStore),
@@ -138,7 +138,7 @@ struct ContentServer::Impl {
 
     const ServerOptions& options;
     Store& store;
-    const Catalog& catalog;
+    const LiveCatalog& catalog;
     const MediaLibrary& media;
     ConsoleSessions consoleSessions;
     ConsoleHandlers console;
@@ -216,7 +216,7 @@ HttpResponse ContentServer::Impl::ServeMedia(const HttpRequest& request) const {
     return MediaAnswer::For(request, std::move(file), type);
 }
 
-ContentServer::ContentServer(const ServerOptions& options, Store& store, const Catalog& catalog,
+ContentServer::ContentServer(const ServerOptions& options, Store& store, const LiveCatalog& catalog,
                              const MediaLibrary& media)
     : m_impl(std::make_unique<Impl>(options, store, catalog, media)) {}
 
