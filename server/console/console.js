@@ -18,10 +18,25 @@ async function call(method, path, body) {
     return { ok: answer.ok && reply.status === "OK", data: reply.data, message: reply.message };
 }
 
+async function showCatalog() {
+    const reply = await call("GET", "catalog");
+    const rows = document.querySelector("#catalog tbody");
+    rows.replaceChildren();
+    for (const content of reply.ok ? reply.data.contents : []) {
+        const row = rows.insertRow();
+        for (const text of [content.id, content.name, content.view, content.tags.join(" "), content.media]) {
+            row.insertCell().textContent = text;
+        }
+    }
+}
+
 function show(signedIn) {
     document.getElementById("sign-in").hidden = signedIn;
     document.getElementById("signed-in").hidden = !signedIn;
     document.getElementById("sign-out").hidden = !signedIn;
+    if (signedIn) {
+        showCatalog();
+    }
 }
 
 async function signIn(event) {

@@ -58,7 +58,8 @@ bool SameToken(const std::string& given, const std::string& expected) {
 
 }  // namespace
 
-ConsoleHandlers::ConsoleHandlers(ConsoleSessions& sessions) : m_sessions(sessions) {}
+ConsoleHandlers::ConsoleHandlers(ConsoleSessions& sessions, const LiveCatalog& catalog)
+    : m_sessions(sessions), m_catalog(catalog) {}
 
 bool ConsoleHandlers::Serves(const std::string& path) { return path == "/console" || path.starts_with(kPrefix); }
 
@@ -130,6 +131,9 @@ HttpResponse ConsoleHandlers::Call(const HttpRequest& request) const {
     }
     if (get && request.path == "/console/api/session") {
         return Ok(Json{{"csrf_token", session->csrfToken}});
+    }
+    if (get && request.path == "/console/api/catalog") {
+        return Ok(Json{{"contents", m_catalog.Current().catalog->Listing()}});
     }
     if (request.method == "POST" && request.path == "/console/api/sign-out") {
         m_sessions.SignOut(session->token);

@@ -123,7 +123,7 @@ struct ContentServer::Impl {
           catalog(serverCatalog),
           media(serverMedia),
           consoleSessions([file = options.OperatorPasswordFile()] { return OperatorPassword::Load(file); }),
-          console(consoleSessions),
+          console(consoleSessions, catalog),
           engine(
               options.EngineSettings(), [this](SSL_CTX& context) { SetUpTls(context, options); },
               [this](HttpRequest request, HttpsEngine::Respond respond) { Handle(std::move(request), respond); },

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ConsoleHandlers.h"
+#include "core/MediaLibrary.h"
 #include "core/OperatorPassword.h"
 #include "support/server/TestContent.h"
 #include "support/server/TestServer.h"
@@ -46,9 +47,12 @@ protected:
         return {cookie.substr(0, cookie.find(';')), BodyOf(response)["data"]["csrf_token"].get<std::string>()};
     }
 
+    TestContent m_content;
+    MediaLibrary m_media{m_content.Dir() / "media"};
+    LiveCatalog m_catalog{m_content.Dir() / "catalog.json", m_media};
     std::string m_stored = OperatorPassword::Hash("secret");
     ConsoleSessions m_sessions{[this] { return m_stored; }};
-    ConsoleHandlers m_console{m_sessions};
+    ConsoleHandlers m_console{m_sessions, m_catalog};
 };
 
 TEST_F(ConsoleHandlersTest, SignInSetsAStrictCookieAndAnswersTheCsrfToken) {
@@ -115,6 +119,18 @@ TEST_F(ConsoleHandlersTest, ChangesNeedTheSessionAndItsCsrfToken) {
     EXPECT_NE(HeaderOf(out, "Set-Cookie").find("Max-Age=0"), std::string::npos);
     EXPECT_EQ(m_console.Handle(Request("GET", "/console/api/session", {{"Cookie", cookie}})).status, 401);
     EXPECT_EQ(m_console.Handle(Request("GET", "/console/api/session", {{"Cookie", otherCookie}})).status, 200);
+}
+
+TEST_F(ConsoleHandlersTest, ListsTheCatalogToASignedInOperatorOnly) {
+    EXPECT_EQ(m_console.Handle(Request("GET", "/console/api/catalog")).status, 401);
+    const auto [cookie, csrf] = SignedIn();
+    const HttpResponse listing = m_console.Handle(Request("GET", "/console/api/catalog", {{"Cookie", cookie}}));
+    ASSERT_EQ(listing.status, 200);
+    const auto contents = BodyOf(listing)["data"]["contents"];
+    ASSERT_EQ(contents.size(), m_catalog.Current().catalog->Size());
+    EXPECT_EQ(contents[0]["id"], 1);
+    EXPECT_EQ(contents[0]["name"], "Night Train");
+    EXPECT_EQ(contents[0]["view"], "flat");
 }
 
 TEST_F(ConsoleHandlersTest, ServesItsPages) {
