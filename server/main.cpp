@@ -8,10 +8,13 @@
 #include <exception>
 #include <thread>
 
-#include "core/Catalog.h"
+#include "core/CatalogWatcher.h"
 #include "core/ContentServer.h"
 #include "core/FilmImport.h"
+#include "core/LiveCatalog.h"
 #include "core/MediaLibrary.h"
+#include "core/OperatorPassword.h"
+#include "core/PasswordPrompt.h"
 #include "core/ServerLog.h"
 #include "core/ServerOptions.h"
 #include "core/StoreFactory.h"
@@ -60,13 +63,14 @@ int Serve(const ServerOptions& options) {
     options.Check();
     StopOnSignal::Block();
     const MediaLibrary media(options.MediaDir());
-    const Catalog catalog = Catalog::Load(options.CatalogFile(), media);
+    LiveCatalog catalog(options.CatalogFile(), media);
     const std::unique_ptr<Store> store = StoreFactory::Open(options.StoreUrl());
     ContentServer server(options, *store, catalog, media);
     server.Bind();
-    ServerLog::Write("quenby-server: " + std::to_string(catalog.Size()) + " contents from " +
+    ServerLog::Write("quenby-server: " + std::to_string(catalog.Current().catalog->Size()) + " contents from " +
                      options.contentDir.string() + ", store " + StoreFactory::Redacted(options.StoreUrl()) +
                      ", listening on " + options.listen + ", media at " + server.PublicUrl() + "/media/");
+    const CatalogWatcher watcher(catalog, std::chrono::seconds(1));
     StopOnSignal stopOnSignal(server);
     server.Run();
     return 0;
@@ -79,7 +83,9 @@ int main(int argc, char** argv) {
     CLI::App app(
         "quenby-server: serves a Quenby content folder (catalog, media, votes) over HTTPS.\n"
         "Endpoints: GET /, POST /api, POST /contents/api, GET /ws/device/ID/ratings,\n"
-        "POST /ws/device/ID/rate, GET /media/PATH (byte ranges, validators). Stop it with Ctrl-C or SIGTERM.",
+        "POST /ws/device/ID/rate, GET /media/PATH (byte ranges, validators), the operator console at\n"
+        "/console/. A changed catalog.json is taken within a second (one that does not load is refused\n"
+        "and logged). Stop it with Ctrl-C or SIGTERM.",
         "quenby-server");
     app.set_version_flag("--version", "quenby-server " QUENBY_VERSION);
     app.add_option("--content", options.contentDir,
@@ -119,7 +125,7 @@ int main(int argc, char** argv) {
     CLI::Option* addFilm =
         app.add_option("--add-film", film.file,
                        "Add the film FILE to the content folder (copy, thumbnail, catalog record) and end; a\n"
-                       "running server offers it after a restart");
+                       "running server offers it within a second");
     app.add_option("--title", film.title, "Title of the added film [default: its file name]")->needs(addFilm);
     app.add_option("--tags", film.tags, "Tags of the added film, \"#a #b\" [default: #live, or #livevr for 360°]")
         ->needs(addFilm);
@@ -128,12 +134,23 @@ int main(int argc, char** argv) {
            "View type of the added film: " + ViewTypeNames(", ") + "\n[default: guessed from its name and streams]")
         ->needs(addFilm);
     app.add_option("--info", film.info, "Description of the added film")->needs(addFilm);
+    bool setPassword = false;
+    app.add_flag("--set-operator-password", setPassword,
+                 "Read the console's operator password twice from standard input, store its salted hash in\n"
+                 "CONTENT/operator-password and end; a running server takes it at the next sign-in")
+        ->excludes(addFilm);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
     }
     try {
+        if (setPassword) {
+            OperatorPassword::Save(options.OperatorPasswordFile(), PasswordPrompt::ReadNew());
+            std::fprintf(stderr, "quenby-server: operator password stored in %s\n",
+                         options.OperatorPasswordFile().c_str());
+            return 0;
+        }
         if (!film.file.empty()) {
             std::puts(FilmImport::Describe(FilmImport::Add(options.contentDir, film)).c_str());
             return 0;

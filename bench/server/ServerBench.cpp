@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/ApiHandlers.h"
-#include "core/Catalog.h"
+#include "core/LiveCatalog.h"
 #include "core/MediaLibrary.h"
 #include "core/StoreFactory.h"
 
@@ -97,7 +97,7 @@ void ContentsAnswer(benchmark::State& state) {
     fixture.Vote(1000);
     const bool voteEachTime = state.range(1) == 1;
     const MediaLibrary media(fixture.Folder() / "media");
-    const Catalog catalog = Catalog::Load(fixture.Folder() / "catalog.json", media);
+    const LiveCatalog catalog(fixture.Folder() / "catalog.json", media);
     const ApiHandlers handlers(*fixture.store, catalog, "https://127.0.0.1:8443");
     const ApiRequest request = ListRequest();
     const int device = fixture.store->RegisterDevice("bench", "bench");

@@ -9,6 +9,7 @@
 
 #include "core/ApiError.h"
 #include "core/Catalog.h"
+#include "core/LiveCatalog.h"
 #include "core/ServerLog.h"
 #include "core/Store.h"
 #include "http/Utf8.h"
@@ -112,12 +113,12 @@ std::string Text(const Reply& reply) { return reply.dump(-1, ' ', false, Reply::
 
 std::string OkText(Reply data) { return Text(Reply{{"status", "OK"}, {"data", std::move(data)}}); }
 
-// The cache key of a contents filter: the owner and the tags, sorted and without repeats (every
+// The cache key of a contents filter: the catalog's generation, the owner and the tags, sorted and without repeats (every
 // tag must match, so their order does not matter).
-std::string FilterKey(int ownerId, std::vector<std::string> tags) {
+std::string FilterKey(std::uint64_t catalogGeneration, int ownerId, std::vector<std::string> tags) {
     std::sort(tags.begin(), tags.end());
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
-    std::string key = std::to_string(ownerId);
+    std::string key = std::to_string(catalogGeneration) + ":" + std::to_string(ownerId);
     for (const std::string& tag : tags) {
         key += ',' + tag;
     }
@@ -126,7 +127,7 @@ std::string FilterKey(int ownerId, std::vector<std::string> tags) {
 
 }  // namespace
 
-ApiHandlers::ApiHandlers(Store& store, const Catalog& catalog, std::string publicUrl)
+ApiHandlers::ApiHandlers(Store& store, const LiveCatalog& catalog, std::string publicUrl)
     : m_store(store), m_catalog(catalog), m_publicUrl(std::move(publicUrl)) {}
 
 ApiReply ApiHandlers::Error(int status, const std::string& message) {
@@ -183,10 +184,11 @@ ApiReply ApiHandlers::ListContents(const ApiRequest& request) const {
         const std::vector<std::string> tags =
             SplitTags(data.contains("tags") ? TextMember(data, "tags", "data.tags") : std::string());
         const std::uint64_t version = m_store.RatingsVersion();
-        return ApiReply{
-            200, m_contents.Get(FilterKey(ownerId, tags), version, [&] {
-                return OkText(Reply{{"contents", m_catalog.Records(ownerId, tags, m_publicUrl, m_store.Summaries())}});
-            })};
+        const LiveCatalog::Snapshot catalog = m_catalog.Current();
+        return ApiReply{200, m_contents.Get(FilterKey(catalog.generation, ownerId, tags), version, [&] {
+                            return OkText(Reply{{"contents", catalog.catalog->Records(ownerId, tags, m_publicUrl,
+                                                                                      m_store.Summaries())}});
+                        })};
     });
 }
 
@@ -214,7 +216,7 @@ ApiReply ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request)
                            "(withdraw the vote), not " +
                                Utf8::Truncated(rating.dump(-1, ' ', false, Json::error_handler_t::replace), 64));
         }
-        if (!m_catalog.HasContent(contentId)) {
+        if (!m_catalog.Current().catalog->HasContent(contentId)) {
             throw ApiError(kNotFound, "content " + std::to_string(contentId) + " is not in the catalog");
         }
         const RatingSummary summary = m_store.CastVote(device, contentId, *stars);

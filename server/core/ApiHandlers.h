@@ -9,7 +9,7 @@
 
 namespace QuenbyServer {
 
-class Catalog;
+class LiveCatalog;
 class Store;
 
 // The content-server API, independent of the HTTP library. Every POST carries a URL-encoded form
@@ -20,7 +20,7 @@ class Store;
 class ApiHandlers {
 public:
     // `publicUrl` is the base of media addresses in catalog records, without a trailing "/".
-    ApiHandlers(Store& store, const Catalog& catalog, std::string publicUrl);
+    ApiHandlers(Store& store, const LiveCatalog& catalog, std::string publicUrl);
 
     // POST /api, request_type "device_registration": data {"imei", "name"} → data {"device_id"}.
     ApiReply RegisterDevice(const ApiRequest& request) const;
@@ -28,7 +28,8 @@ public:
     // POST /contents/api, request_type "list": data {"owner_id", "tags"} → data {"contents": records}.
     // "tags" holds tags separated by commas or spaces; when not empty, only contents carrying all
     // of them are listed. "no_pagination" and "no_cache" are accepted and change nothing: the list
-    // is never split into pages and always live (the text is built again once a vote is stored).
+    // is never split into pages and always live (the text is built again once a vote is stored or
+    // the catalog changed).
     ApiReply ListContents(const ApiRequest& request) const;
 
     // GET /ws/device/{id}/ratings → data [{"content_id", "rating"}, …] in content order.
@@ -49,7 +50,7 @@ private:
     int RegisteredDevice(std::string_view deviceId) const;
 
     Store& m_store;
-    const Catalog& m_catalog;
+    const LiveCatalog& m_catalog;
     std::string m_publicUrl;
     mutable ContentsCache m_contents;
 };

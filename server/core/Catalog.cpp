@@ -257,4 +257,20 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
     return records;
 }
 
+nlohmann::ordered_json Catalog::Listing() const {
+    nlohmann::ordered_json listing = nlohmann::ordered_json::array();
+    for (const Entry& entry : m_entries) {
+        listing.push_back({{"id", entry.id},
+                           {"owner_id", entry.ownerId},
+                           {"name", entry.name},
+                           {"type", entry.type},
+                           {"view", ToString(entry.view)},
+                           {"media", entry.media},
+                           {"thumbnail", entry.thumbnail},
+                           {"tags", entry.tags},
+                           {"info", entry.info}});
+    }
+    return listing;
+}
+
 }  // namespace QuenbyServer

@@ -40,6 +40,10 @@ public:
     nlohmann::ordered_json Records(int ownerId, const std::vector<std::string>& tags, const std::string& publicUrl,
                                    const std::map<int, RatingSummary>& summaries) const;
 
+    // Every content as catalog.json has it (id, owner_id, name, type, view, media, thumbnail, tags,
+    // info), in catalog order: what the operator console lists.
+    nlohmann::ordered_json Listing() const;
+
 private:
     struct Entry;
 

@@ -9,9 +9,11 @@
 #include <optional>
 
 #include "core/ApiHandlers.h"
-#include "core/Catalog.h"
+#include "core/ConsoleHandlers.h"
+#include "core/LiveCatalog.h"
 #include "core/MediaAnswer.h"
 #include "core/MediaLibrary.h"
+#include "core/OperatorPassword.h"
 #include "core/ServerLog.h"
 #include "core/ServerOptions.h"
 #include "core/WorkerPool.h"
@@ -107,15 +109,21 @@ HttpResponse Refusal(int status, const std::string& message) {
     return ApiHandlers::Error(status, message).ToHttpResponse();
 }
 
+// What a store thread's work answers: an API reply, or a whole response (the console's).
+HttpResponse AsResponse(const ApiReply& reply) { return reply.ToHttpResponse(); }
+HttpResponse AsResponse(HttpResponse response) { return response; }
+
 }  // namespace
 
 struct ContentServer::Impl {
-    Impl(const ServerOptions& serverOptions, Store& serverStore, const Catalog& serverCatalog,
+    Impl(const ServerOptions& serverOptions, Store& serverStore, const LiveCatalog& serverCatalog,
          const MediaLibrary& serverMedia)
         : options(serverOptions),
           store(serverStore),
           catalog(serverCatalog),
           media(serverMedia),
+          consoleSessions([file = options.OperatorPasswordFile()] { return OperatorPassword::Load(file); }),
+          console(consoleSessions, catalog),
           engine(
               options.EngineSettings(), [this](SSL_CTX& context) { SetUpTls(context, options); },
               [this](HttpRequest request, HttpsEngine::Respond respond) { Handle(std::move(request), respond); },
@@ -130,8 +138,10 @@ struct ContentServer::Impl {
 
     const ServerOptions& options;
     Store& store;
-    const Catalog& catalog;
+    const LiveCatalog& catalog;
     const MediaLibrary& media;
+    ConsoleSessions consoleSessions;
+    ConsoleHandlers console;
     std::string publicUrl;
     std::optional<ApiHandlers> handlers;
 
@@ -143,15 +153,15 @@ struct ContentServer::Impl {
 template <class Work>
 void ContentServer::Impl::OnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work) {
     storeThreads.Post([this, request = std::move(request), respond, work] {
-        ApiReply reply;
+        HttpResponse response;
         try {
-            reply = work(*handlers, request);
+            response = AsResponse(work(*handlers, request));
         } catch (const std::exception& failure) {
             ServerLog::Write(request.method + " " + UrlText::Escaped(request.target) + " failed: " + failure.what());
-            reply = ApiHandlers::Error(500, request.method + " " + UrlText::Escaped(request.target) +
-                                                " failed on the server; its log tells why");
+            response = Refusal(500, request.method + " " + UrlText::Escaped(request.target) +
+                                        " failed on the server; its log tells why");
         }
-        respond(reply.ToHttpResponse());
+        respond(std::move(response));
     });
 }
 
@@ -161,6 +171,10 @@ void ContentServer::Impl::Handle(HttpRequest request, const HttpsEngine::Respond
     const bool post = request.method == "POST";
     if (get && path == "/") {
         respond(HttpResponse::Text(200, "text/html; charset=utf-8", kHomePage));
+    } else if (ConsoleHandlers::Serves(path)) {
+        // Off the connection threads: a sign-in checks a slow password hash.
+        OnStoreThread(std::move(request), respond,
+                      [this](const ApiHandlers&, const HttpRequest& call) { return console.Handle(call); });
     } else if (get && path.starts_with(kMediaPrefix)) {
         respond(ServeMedia(request));
     } else if (post && path == "/api") {
@@ -202,7 +216,7 @@ HttpResponse ContentServer::Impl::ServeMedia(const HttpRequest& request) const {
     return MediaAnswer::For(request, std::move(file), type);
 }
 
-ContentServer::ContentServer(const ServerOptions& options, Store& store, const Catalog& catalog,
+ContentServer::ContentServer(const ServerOptions& options, Store& store, const LiveCatalog& catalog,
                              const MediaLibrary& media)
     : m_impl(std::make_unique<Impl>(options, store, catalog, media)) {}
 

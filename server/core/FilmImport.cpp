@@ -295,7 +295,7 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
 std::string FilmImport::Describe(const Added& added) {
     return "quenby-server: added content " + std::to_string(added.id) + " \"" + added.name + "\" (" +
            std::string(ToString(added.view)) + ", media/" + added.media + ", thumbnail media/" + added.thumbnail +
-           ") to " + added.catalogFile.string() + "; restart a running quenby-server to offer it";
+           ") to " + added.catalogFile.string() + "; a running quenby-server offers it within a second";
 }
 
 }  // namespace QuenbyServer

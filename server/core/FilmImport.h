@@ -34,8 +34,8 @@ public:
 
     static Added Add(const std::filesystem::path& contentDir, const FilmRequest& request);
 
-    // One line for the person who asked: what was added, and that a running server must be
-    // restarted to offer it.
+    // One line for the person who asked: what was added, and that a running server offers it
+    // once it has seen the changed catalog.
     static std::string Describe(const Added& added);
 };
 

@@ -40,6 +40,8 @@ std::filesystem::path ServerOptions::CertFile() const {
     return certFile.empty() ? contentDir / "tls" / "server.pem" : certFile;
 }
 
+std::filesystem::path ServerOptions::OperatorPasswordFile() const { return contentDir / "operator-password"; }
+
 std::filesystem::path ServerOptions::KeyFile() const {
     return keyFile.empty() ? contentDir / "tls" / "server.key" : keyFile;
 }

@@ -39,6 +39,7 @@ struct ServerOptions {
 
     std::filesystem::path CatalogFile() const;
     std::filesystem::path MediaDir() const;
+    std::filesystem::path OperatorPasswordFile() const;  // CONTENT/operator-password
     std::filesystem::path CertFile() const;
     std::filesystem::path KeyFile() const;
     std::string StoreUrl() const;

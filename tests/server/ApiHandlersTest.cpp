@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ApiHandlers.h"
-#include "core/Catalog.h"
+#include "core/LiveCatalog.h"
 #include "core/MediaLibrary.h"
 #include "core/StoreFactory.h"
 #include "support/server/TempFolder.h"
@@ -21,7 +21,7 @@ protected:
     TestContent m_content;
     TempFolder m_folder;
     MediaLibrary m_media{m_content.Dir() / "media"};
-    Catalog m_catalog = Catalog::Load(m_content.Dir() / "catalog.json", m_media);
+    LiveCatalog m_catalog{m_content.Dir() / "catalog.json", m_media};
     std::unique_ptr<Store> m_store = StoreFactory::Open("sqlite:" + (m_folder.Path() / "store.db").string());
     ApiHandlers m_api{*m_store, m_catalog, "https://127.0.0.1:8443"};
 };

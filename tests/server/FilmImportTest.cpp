@@ -133,7 +133,7 @@ TEST_F(FilmImportTest, TheProgramStartsACatalogInAnEmptyFolder) {
     const std::string said = run.ReadOutput();
     ASSERT_EQ(run.Wait(), 0) << said;
     EXPECT_NE(said.find("added content 1 \"alpine\" (mono360"), std::string::npos) << said;  // a 2:1 frame
-    EXPECT_NE(said.find("restart"), std::string::npos) << said;
+    EXPECT_NE(said.find("offers it within a second"), std::string::npos) << said;
     EXPECT_EQ(CatalogOf(folder.Path()).dump(), nlohmann::json::parse(R"({"owner_id": 152, "contents": [
         {"id": 1, "name": "alpine", "type": "VIDEO", "view": "mono360", "media": "films/alpine.mp4",
          "thumbnail": "thumbs/alpine.jpg", "tags": ["#livevr"]}]})")

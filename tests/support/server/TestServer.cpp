@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "core/Catalog.h"
 #include "core/ContentServer.h"
+#include "core/LiveCatalog.h"
 #include "core/MediaLibrary.h"
 #include "core/ServerOptions.h"
 #include "core/Store.h"
@@ -18,7 +18,7 @@ struct TestServer::Impl {
           storeUrl(options.StoreUrl()),
           caFile(content.CaFile()),
           media(options.MediaDir()),
-          catalog(Catalog::Load(options.CatalogFile(), media)),
+          catalog(options.CatalogFile(), media),
           store(StoreFactory::Open(storeUrl)),
           server(options, *store, catalog, media),
           port(server.Bind()),
@@ -44,7 +44,7 @@ struct TestServer::Impl {
     std::string storeUrl;
     std::filesystem::path caFile;
     MediaLibrary media;
-    Catalog catalog;
+    LiveCatalog catalog;
     std::unique_ptr<Store> store;
     ContentServer server;
     int port;
@@ -63,3 +63,5 @@ const std::string& TestServer::PublicUrl() const { return m_impl->server.PublicU
 const std::string& TestServer::StoreUrl() const { return m_impl->storeUrl; }
 
 TestClient TestServer::Client() const { return TestClient(m_impl->port, m_impl->caFile); }
+
+LiveCatalog& TestServer::Catalog() const { return m_impl->catalog; }

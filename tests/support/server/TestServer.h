@@ -9,8 +9,9 @@
 class TestContent;
 
 namespace QuenbyServer {
+class LiveCatalog;
 struct ServerOptions;
-}
+}  // namespace QuenbyServer
 
 // The real server, in this process, serving a test content folder on 127.0.0.1 at a free port.
 // It accepts connections as soon as the constructor returns (the socket is bound and listening)
@@ -28,6 +29,8 @@ public:
     const std::string& PublicUrl() const;
     const std::string& StoreUrl() const;
     TestClient Client() const;
+    // The catalog the server answers from, to have it take a changed file at once.
+    QuenbyServer::LiveCatalog& Catalog() const;
 
 private:
     struct Impl;

@@ -1,0 +1,48 @@
+#include "core/LiveCatalog.h"
+
+#include "core/ServerLog.h"
+
+namespace QuenbyServer {
+
+LiveCatalog::LiveCatalog(std::filesystem::path file, const MediaLibrary& media)
+    : m_file(std::move(file)), m_media(media) {
+    m_loaded = StampNow();
+    m_current = Snapshot{std::make_shared<const Catalog>(Catalog::Load(m_file, m_media)), 1};
+}
+
+LiveCatalog::Snapshot LiveCatalog::Current() const {
+    const std::lock_guard lock(m_mutex);
+    return m_current;
+}
+
+LiveCatalog::Stamp LiveCatalog::StampNow() const {
+    std::error_code error;
+    Stamp stamp{std::filesystem::last_write_time(m_file, error), 0};
+    stamp.size = std::filesystem::file_size(m_file, error);
+    return error ? Stamp{} : stamp;
+}
+
+bool LiveCatalog::ReloadIfChanged() {
+    const std::lock_guard reloading(m_reloadMutex);
+    const Stamp stamp = StampNow();
+    if (stamp == m_loaded) {
+        return false;
+    }
+    // A refused file is not tried again until it changes once more.
+    m_loaded = stamp;
+    std::shared_ptr<const Catalog> loaded;
+    try {
+        loaded = std::make_shared<const Catalog>(Catalog::Load(m_file, m_media));
+    } catch (const std::exception& refused) {
+        ServerLog::Write(std::string("quenby-server: the changed catalog is refused, the one in use stays: ") +
+                         refused.what());
+        return false;
+    }
+    const std::lock_guard lock(m_mutex);
+    m_current = Snapshot{std::move(loaded), m_current.generation + 1};
+    ServerLog::Write("quenby-server: catalog " + m_file.string() + " taken again, " +
+                     std::to_string(m_current.catalog->Size()) + " contents");
+    return true;
+}
+
+}  // namespace QuenbyServer

@@ -1,0 +1,178 @@
+// The console's calls: sign-in, the session cookie, the CSRF token every change needs, its pages.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/ConsoleHandlers.h"
+#include "core/MediaLibrary.h"
+#include "core/OperatorPassword.h"
+#include "support/server/TestContent.h"
+#include "support/server/TestServer.h"
+
+using namespace QuenbyServer;
+
+namespace {
+
+std::string HeaderOf(const HttpResponse& response, const std::string& name) {
+    for (const auto& [key, value] : response.headers) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return "";
+}
+
+nlohmann::json BodyOf(const HttpResponse& response) {
+    return nlohmann::json::parse(response.body ? *response.body : "", nullptr, false);
+}
+
+class ConsoleHandlersTest : public testing::Test {
+protected:
+    HttpRequest Request(std::string method, std::string path,
+                        std::vector<std::pair<std::string, std::string>> headers = {}, std::string body = "") {
+        return HttpRequest{"127.0.0.1", method, path, path, std::move(headers), std::move(body)};
+    }
+
+    HttpResponse SignIn(const std::string& password) {
+        return m_console.Handle(Request("POST", "/console/api/sign-in", {{"Content-Type", "application/json"}},
+                                        nlohmann::json{{"password", password}}.dump()));
+    }
+
+    // The cookie header of a signed-in session, and its CSRF token.
+    std::pair<std::string, std::string> SignedIn() {
+        const HttpResponse response = SignIn("secret");
+        EXPECT_EQ(response.status, 200);
+        const std::string cookie = HeaderOf(response, "Set-Cookie");
+        return {cookie.substr(0, cookie.find(';')), BodyOf(response)["data"]["csrf_token"].get<std::string>()};
+    }
+
+    TestContent m_content;
+    MediaLibrary m_media{m_content.Dir() / "media"};
+    LiveCatalog m_catalog{m_content.Dir() / "catalog.json", m_media};
+    std::string m_stored = OperatorPassword::Hash("secret");
+    ConsoleSessions m_sessions{[this] { return m_stored; }};
+    ConsoleHandlers m_console{m_sessions, m_catalog};
+};
+
+TEST_F(ConsoleHandlersTest, SignInSetsAStrictCookieAndAnswersTheCsrfToken) {
+    const HttpResponse response = SignIn("secret");
+    ASSERT_EQ(response.status, 200);
+    const std::string cookie = HeaderOf(response, "Set-Cookie");
+    EXPECT_TRUE(cookie.starts_with("quenby_console=")) << cookie;
+    for (const char* attribute : {"; HttpOnly", "; Secure", "; SameSite=Strict", "; Path=/console/"}) {
+        EXPECT_NE(cookie.find(attribute), std::string::npos) << cookie;
+    }
+    const std::string csrf = BodyOf(response)["data"]["csrf_token"];
+    EXPECT_EQ(cookie.find(csrf), std::string::npos) << "the CSRF token is not the session token";
+    const HttpResponse session = m_console.Handle(
+        Request("GET", "/console/api/session", {{"Cookie", "a=b; " + cookie.substr(0, cookie.find(';'))}}));
+    EXPECT_EQ(session.status, 200);
+    EXPECT_EQ(BodyOf(session)["data"]["csrf_token"], csrf);
+}
+
+TEST_F(ConsoleHandlersTest, RefusesBadSignIns) {
+    const struct {
+        const char* contentType;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"application/json", R"({"password":"Secret"})", 401},
+        {"application/json", R"({"password":""})", 401},
+        {"application/json", R"({"password":7})", 400},
+        {"application/json", R"(["secret"])", 400},
+        {"application/json", "{", 400},
+        {"application/x-www-form-urlencoded", "password=secret", 415},
+    };
+    for (const auto& attempt : cases) {
+        const HttpResponse response = m_console.Handle(
+            Request("POST", "/console/api/sign-in", {{"Content-Type", attempt.contentType}}, attempt.body));
+        EXPECT_EQ(response.status, attempt.status) << attempt.body;
+        EXPECT_EQ(HeaderOf(response, "Set-Cookie"), "") << attempt.body;
+        EXPECT_EQ(BodyOf(response)["status"], "ERROR") << attempt.body;
+    }
+}
+
+TEST_F(ConsoleHandlersTest, ChangesNeedTheSessionAndItsCsrfToken) {
+    const auto [cookie, csrf] = SignedIn();
+    const auto [otherCookie, otherCsrf] = SignedIn();
+    const struct {
+        std::vector<std::pair<std::string, std::string>> headers;
+        int status;
+    } cases[] = {
+        {{}, 401},
+        {{{"X-CSRF-Token", csrf}}, 401},
+        {{{"Cookie", "quenby_console=0123"}, {"X-CSRF-Token", csrf}}, 401},
+        {{{"Cookie", cookie}}, 403},
+        {{{"Cookie", cookie}, {"X-CSRF-Token", ""}}, 403},
+        {{{"Cookie", cookie}, {"X-CSRF-Token", otherCsrf}}, 403},
+        {{{"Cookie", cookie}, {"X-CSRF-Token", csrf.substr(1)}}, 403},
+    };
+    for (const auto& attempt : cases) {
+        EXPECT_EQ(m_console.Handle(Request("POST", "/console/api/sign-out", attempt.headers)).status, attempt.status);
+    }
+    EXPECT_EQ(m_console.Handle(Request("GET", "/console/api/session", {{"Cookie", cookie}})).status, 200)
+        << "the refused changes left the session as it was";
+    const HttpResponse out =
+        m_console.Handle(Request("POST", "/console/api/sign-out", {{"Cookie", cookie}, {"X-CSRF-Token", csrf}}));
+    EXPECT_EQ(out.status, 200);
+    EXPECT_NE(HeaderOf(out, "Set-Cookie").find("Max-Age=0"), std::string::npos);
+    EXPECT_EQ(m_console.Handle(Request("GET", "/console/api/session", {{"Cookie", cookie}})).status, 401);
+    EXPECT_EQ(m_console.Handle(Request("GET", "/console/api/session", {{"Cookie", otherCookie}})).status, 200);
+}
+
+TEST_F(ConsoleHandlersTest, ListsTheCatalogToASignedInOperatorOnly) {
+    EXPECT_EQ(m_console.Handle(Request("GET", "/console/api/catalog")).status, 401);
+    const auto [cookie, csrf] = SignedIn();
+    const HttpResponse listing = m_console.Handle(Request("GET", "/console/api/catalog", {{"Cookie", cookie}}));
+    ASSERT_EQ(listing.status, 200);
+    const auto contents = BodyOf(listing)["data"]["contents"];
+    ASSERT_EQ(contents.size(), m_catalog.Current().catalog->Size());
+    EXPECT_EQ(contents[0]["id"], 1);
+    EXPECT_EQ(contents[0]["name"], "Night Train");
+    EXPECT_EQ(contents[0]["view"], "flat");
+}
+
+TEST_F(ConsoleHandlersTest, ServesItsPages) {
+    const struct {
+        const char* method;
+        const char* path;
+        int status;
+        const char* type;
+    } cases[] = {
+        {"GET", "/console/", 200, "text/html; charset=utf-8"},
+        {"GET", "/console/index.html", 200, "text/html; charset=utf-8"},
+        {"HEAD", "/console/console.js", 200, "text/javascript; charset=utf-8"},
+        {"GET", "/console/console.css", 200, "text/css; charset=utf-8"},
+        {"GET", "/console", 301, "text/plain; charset=utf-8"},
+        {"GET", "/console/embed.cmake", 404, "application/json"},
+        {"POST", "/console/", 405, "application/json"},
+    };
+    for (const auto& page : cases) {
+        const HttpResponse response = m_console.Handle(Request(page.method, page.path));
+        EXPECT_EQ(response.status, page.status) << page.path;
+        EXPECT_EQ(HeaderOf(response, "Content-Type"), page.type) << page.path;
+    }
+    const HttpResponse index = m_console.Handle(Request("GET", "/console/"));
+    EXPECT_NE(index.body->find("console.js"), std::string::npos);
+}
+
+TEST(ConsoleOverHttps, SignsInBesideAnUnchangedPlayerApi) {
+    TestContent content;
+    OperatorPassword::Save(content.Dir() / "operator-password", "secret");
+    TestServer server(content);
+    TestClient client = server.Client();
+    EXPECT_EQ(client.Get("/console/api/session").status, 401);
+    const HttpAnswer signIn = client.Post("/console/api/sign-in", R"({"password":"secret"})", "application/json");
+    ASSERT_EQ(signIn.status, 200) << signIn.body;
+    const std::string cookie = signIn.Header("Set-Cookie");
+    EXPECT_NE(cookie.find("HttpOnly; Secure; SameSite=Strict"), std::string::npos) << cookie;
+    const HttpAnswer session = client.Get("/console/api/session", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    EXPECT_EQ(session.status, 200) << session.body;
+    EXPECT_EQ(session.Json()["data"]["csrf_token"], signIn.Json()["data"]["csrf_token"]);
+    EXPECT_EQ(client.Get("/console/").status, 200);
+    const HttpAnswer contents = client.PostJson("/contents/api", R"({"request_type":"list","data":{"owner_id":152}})");
+    EXPECT_EQ(contents.status, 200) << contents.body;
+}
+
+}  // namespace
