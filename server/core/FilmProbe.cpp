@@ -42,13 +42,31 @@ std::optional<StereoLayout> StereoOf(const Json& sideData) {
     return std::nullopt;
 }
 
+// The spherical mapping side data's projection. A tiled equirectangular frame covers
+// width / (width + left + right) of the full circle, its bounds being the pixels cut off each side:
+// a half one is a 180° film.
+std::optional<Projection> ProjectionOf(const Json& sideData, int width) {
+    const std::string projection = Text(sideData, "projection");
+    if (projection == "equirectangular") return Projection::Sphere;
+    if (projection == "half equirectangular") return Projection::HalfSphere;
+    if (projection == "fisheye") return Projection::Fisheye;
+    if (projection == "cubemap") return Projection::Cubemap;
+    if (projection == "tiled equirectangular") {
+        const std::int64_t cut = std::int64_t{Number(sideData, "bound_left")} + Number(sideData, "bound_right");
+        if (width <= 0 || cut < 0) return std::nullopt;
+        const double degrees = 360.0 * width / static_cast<double>(width + cut);
+        if (degrees > 350) return Projection::Sphere;
+        if (degrees > 170 && degrees < 190) return Projection::HalfSphere;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 FilmFacts FilmProbe::Probe(const std::filesystem::path& film) {
     // "file:" keeps a name that looks like a protocol or an option ("http:…", "-…") a plain file.
-    const ToolRun::Result probe =
-        ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-show_format",
-                      "-select_streams", "v:0", "file:" + std::filesystem::absolute(film).string()});
+    const ToolRun::Result probe = ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams",
+                                                "-show_format", "file:" + std::filesystem::absolute(film).string()});
     if (probe.exitCode != 0) {
         throw std::runtime_error("ffprobe cannot read the film " + film.string() + ": " + probe.errors);
     }
@@ -57,11 +75,18 @@ FilmFacts FilmProbe::Probe(const std::filesystem::path& film) {
 
 FilmFacts FilmProbe::Parse(const std::string& ffprobeJson, const std::filesystem::path& film) {
     const Json answer = Json::parse(ffprobeJson, nullptr, false);
-    if (!answer.is_object() || !answer.contains("streams") || !answer["streams"].is_array() ||
-        answer["streams"].empty() || !answer["streams"][0].is_object()) {
-        throw std::runtime_error("the film " + film.string() + " has no video stream");
+    const Json* video = nullptr;
+    const Json* audio = nullptr;
+    if (answer.is_object() && answer.contains("streams") && answer["streams"].is_array()) {
+        for (const Json& stream : answer["streams"]) {
+            if (!stream.is_object()) continue;
+            const std::string type = Text(stream, "codec_type");
+            if (!video && (type == "video" || (type.empty() && !stream.contains("codec_type")))) video = &stream;
+            if (!audio && type == "audio") audio = &stream;
+        }
     }
-    const Json& stream = answer["streams"][0];
+    if (!video) throw std::runtime_error("the film " + film.string() + " has no video stream");
+    const Json& stream = *video;
     if (stream.contains("disposition") && stream["disposition"].is_object() &&
         Number(stream["disposition"], "attached_pic") == 1) {
         throw std::runtime_error("the film " + film.string() + " has no video stream, only a cover picture");
@@ -77,10 +102,17 @@ FilmFacts FilmProbe::Parse(const std::string& ffprobeJson, const std::filesystem
         for (const Json& sideData : stream["side_data_list"]) {
             if (!sideData.is_object()) continue;
             const std::string type = Text(sideData, "side_data_type");
-            if (type == "Spherical Mapping") facts.spherical = true;
+            if (type == "Spherical Mapping") {
+                facts.spherical = true;
+                facts.projection = ProjectionOf(sideData, facts.width);
+            }
             if (type == "Stereo 3D") facts.stereo = StereoOf(sideData);
         }
     }
+    // ffprobe names the channel layout "ambisonic 1" when the spatial-audio metadata marks the
+    // track as first-order ambisonic.
+    facts.ambisonic =
+        audio && Number(*audio, "channels") == 4 && Text(*audio, "channel_layout").starts_with("ambisonic 1");
     return facts;
 }
 

@@ -266,4 +266,47 @@ TEST(FilmProbeParse, OddMembersOfTheAnswerCountAsUnknown) {
                  std::runtime_error);
 }
 
+TEST(FilmProbeParse, TheSoundIsAmbisonicOnlyWhenItsMetadataSaysSo) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"codec_type":"audio","channels":4,"channel_layout":"ambisonic 1"})", true},
+        {R"({"codec_type":"audio","channels":4,"channel_layout":"4.0"})", false},  // four plain channels
+        {R"({"codec_type":"audio","channels":4})", false},
+        {R"({"codec_type":"audio","channels":2,"channel_layout":"stereo"})", false},
+        {R"({"codec_type":"audio","channels":9,"channel_layout":"ambisonic 2"})", false},  // second order
+        {R"({"codec_type":"data","channels":4,"channel_layout":"ambisonic 1"})", false},
+    };
+    for (const auto& [audio, ambisonic] : cases) {
+        const std::string answer =
+            std::string(R"({"streams":[)") + audio + R"(,{"codec_type":"video","width":3840,"height":1920}]})";
+        const FilmFacts facts = FilmProbe::Parse(answer, "a.mp4");
+        EXPECT_EQ(facts.ambisonic, ambisonic) << audio;
+        EXPECT_EQ(facts.width, 3840) << "the video stream after the sound";
+    }
+    EXPECT_THROW(FilmProbe::Parse(R"({"streams":[{"codec_type":"audio","channels":4}]})", "a.mp4"), std::runtime_error);
+}
+
+// The spherical side data as ffprobe writes it; a tiled frame's bounds are the pixels cut off.
+TEST(FilmProbeParse, ProjectionOfTheSphericalSideData) {
+    const std::pair<const char*, std::optional<Projection>> cases[] = {
+        {R"("projection":"equirectangular")", Projection::Sphere},
+        {R"("projection":"half equirectangular")", Projection::HalfSphere},
+        {R"("projection":"fisheye")", Projection::Fisheye},
+        {R"("projection":"cubemap","padding":0)", Projection::Cubemap},
+        {R"("projection":"tiled equirectangular","bound_left":960,"bound_right":960)", Projection::HalfSphere},
+        {R"("projection":"tiled equirectangular","bound_left":0,"bound_right":0)", Projection::Sphere},
+        {R"("projection":"tiled equirectangular","bound_left":200,"bound_right":300)", std::nullopt},
+        {R"("projection":"tiled equirectangular","bound_left":-4000,"bound_right":0)", std::nullopt},
+        {R"("projection":"pyramid")", std::nullopt},
+    };
+    for (const auto& [members, projection] : cases) {
+        const FilmFacts facts = FilmProbe::Parse(
+            std::string(
+                R"({"streams":[{"width":1920,"height":1920,"side_data_list":[{"side_data_type":"Spherical Mapping",)") +
+                members + "}]}]}",
+            "sphere.mp4");
+        EXPECT_TRUE(facts.spherical) << members;
+        EXPECT_EQ(facts.projection, projection) << members;
+    }
+}
+
 }  // namespace
