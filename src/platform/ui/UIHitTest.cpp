@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Rect.h"
@@ -46,13 +48,24 @@ bool ClippedOut(SceneObject& object, Vec3 p, bool flat) {
     return false;
 }
 
+// `component` as a graphic, or null. A dynamic cast per component dominated walks of large
+// rooms; the answer depends on the class alone, so it is worked out once a class.
+Graphic* AsGraphic(Component& component) {
+    // Keyed by the address of the class's type information: the same address is the same class.
+    static std::unordered_map<const std::type_info*, bool> isGraphic;
+    const std::type_info* type = &typeid(component);
+    auto it = isGraphic.find(type);
+    if (it == isGraphic.end()) it = isGraphic.emplace(type, dynamic_cast<Graphic*>(&component) != nullptr).first;
+    return it->second ? static_cast<Graphic*>(&component) : nullptr;
+}
+
 // The hittable graphics under `object`, in drawing order. The visitor leaves the tree alone, so
 // the walk reads the child lists in place.
 template <typename F>
 void ForEachTargetUnder(SceneObject& object, F& visit) {
     if (!object.ActiveSelf()) return;
     for (const auto& c : object.Components()) {
-        auto* graphic = dynamic_cast<Graphic*>(c.get());
+        Graphic* graphic = AsGraphic(*c);
         if (!graphic || !graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
         if (RectTransform* rect = graphic->Rect()) visit(object, *rect);
         break;
