@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "presentation/Theme.h"
+
 namespace Quenby::Captions {
 
 namespace {
@@ -35,7 +37,29 @@ constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {
     {"lbl_vote", "Vote"},
 };
 
+namespace Icon = Theme::Icon;
+constexpr std::pair<std::string_view, std::string_view> kIcons[] = {
+    {"lbl_back", Icon::kBack},         {"lbl_cancel", Icon::kClose},     {"lbl_cardboard", Icon::kViewer},
+    {"lbl_close", Icon::kClose},       {"lbl_download", Icon::kDownload}, {"lbl_exit", Icon::kExit},
+    {"lbl_home", Icon::kHome},         {"lbl_pause", Icon::kPause},      {"lbl_play", Icon::kPlay},
+    {"lbl_quit", Icon::kExit},         {"lbl_recenter", Icon::kRecenter}, {"lbl_search", Icon::kSearch},
+    {"lbl_share", Icon::kShare},       {"lbl_star", Icon::kStar},        {"lbl_streaming", Icon::kPlay},
+    {"lbl_vote", Icon::kStarOutline}, {"lbl_ratings", Icon::kStar},     {"lbl_replay", Icon::kReplay},
+    {"lbl_clear", Icon::kClear},       {"lbl_volume", Icon::kVolume},
+};
+
 }  // namespace
+
+std::string IconOf(std::string_view labelId) {
+    for (const auto& [id, icon] : kIcons)
+        if (id == labelId) return std::string(icon);
+    return {};
+}
+
+std::string WithIcon(std::string_view labelId) {
+    std::string icon = IconOf(labelId);
+    return icon.empty() ? For(labelId) : icon + " " + For(labelId);
+}
 
 std::string For(std::string_view labelId) {
     for (const auto& [id, caption] : kCaptions)

@@ -21,6 +21,8 @@ public:
     std::string text;
     int fontSize = 14;
     bool richText = true;
+    // Text too large for the rectangle shrinks down to this share of its size, then is cut with "…".
+    float minFontScale = 0.7f;
 
     // The text cut into runs of one size each, tags removed; empty runs are left out.
     std::vector<TextRun> Runs() const;
