@@ -81,6 +81,8 @@ inline constexpr const char* kViewer = "\uF082";
 inline constexpr const char* kDownload = "\uE2C4";
 inline constexpr const char* kRecenter = "\uE3B4";
 inline constexpr const char* kVolume = "\uE050";
+inline constexpr const char* kNext = "\uE5CC";
+inline constexpr const char* kPrevious = "\uE5CB";
 }  // namespace Icon
 
 }  // namespace Quenby::Theme

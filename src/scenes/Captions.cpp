@@ -45,7 +45,8 @@ constexpr std::pair<std::string_view, std::string_view> kIcons[] = {
     {"lbl_quit", Icon::kExit},         {"lbl_recenter", Icon::kRecenter}, {"lbl_search", Icon::kSearch},
     {"lbl_share", Icon::kShare},       {"lbl_star", Icon::kStar},        {"lbl_streaming", Icon::kPlay},
     {"lbl_vote", Icon::kStarOutline}, {"lbl_ratings", Icon::kStar},     {"lbl_replay", Icon::kReplay},
-    {"lbl_clear", Icon::kClear},       {"lbl_volume", Icon::kVolume},
+    {"lbl_clear", Icon::kClear},       {"lbl_volume", Icon::kVolume},    {"lbl_next", Icon::kNext},
+    {"lbl_prev", Icon::kPrevious},
 };
 
 }  // namespace
@@ -58,7 +59,8 @@ std::string IconOf(std::string_view labelId) {
 
 std::string WithIcon(std::string_view labelId) {
     std::string icon = IconOf(labelId);
-    return icon.empty() ? For(labelId) : icon + " " + For(labelId);
+    // A no-break space: the icon stays on the line of its text.
+    return icon.empty() ? For(labelId) : icon + "\u00A0" + For(labelId);
 }
 
 std::string For(std::string_view labelId) {

@@ -118,13 +118,19 @@ Glyph GlyphAtlas::Get(char32_t codepoint, int pixels) {
 
 Glyph GlyphAtlas::Rasterise(char32_t codepoint, int pixels) {
     // The first font that has the glyph; one that none has keeps the first font's advance, undrawn.
+    // Private-use code points are the icons: the last font first, as text fonts put their own
+    // glyphs there.
+    const bool privateUse = codepoint >= 0xE000 && codepoint <= 0xF8FF;
+    const std::size_t faces = m_fontFiles.size();
     TTF_Font* font = FontOf(0, pixels).font;
     bool provided = false;
-    for (std::size_t face = 0; face < m_fontFiles.size() && !provided; ++face)
+    for (std::size_t k = 0; k < faces && !provided; ++k) {
+        const std::size_t face = privateUse ? faces - 1 - k : k;
         if (TTF_GlyphIsProvided32(FontOf(face, pixels).font, codepoint)) {
             font = FontOf(face, pixels).font;
             provided = true;
         }
+    }
     Glyph glyph;
     glyph.ascent = TTF_FontAscent(font);
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;

@@ -68,15 +68,15 @@ const float kTurn = 6.2831853;
 // Coverage of the pixel by the shape, from its signed distance (negative inside).
 float Coverage(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0); }
 float ShapeAlpha() {
-    vec2 p = vShape.xy, half = vShape.zw;
+    vec2 p = vShape.xy, halfSize = vShape.zw;
     if (vKind == 1) {
-        float r = min(vShapeParams.x, min(half.x, half.y));
-        vec2 q = abs(p) - half + r;
+        float r = min(vShapeParams.x, min(halfSize.x, halfSize.y));
+        vec2 q = abs(p) - halfSize + r;
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
         float blur = vShapeParams.y;
         return blur > 0.0 ? 1.0 - smoothstep(-blur, blur, d) : Coverage(d);
     }
-    float width = vShapeParams.z, outer = min(half.x, half.y);
+    float width = vShapeParams.z, outer = min(halfSize.x, halfSize.y);
     float alpha = Coverage(abs(length(p) - (outer - width * 0.5)) - width * 0.5);
     float fill = vShapeParams.w;
     if (fill < 1.0) {
