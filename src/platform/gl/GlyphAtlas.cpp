@@ -45,7 +45,7 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 std::vector<std::string> GlyphAtlas::DefaultFontFiles() {
-    const std::string inter = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
+    const std::string inter = "/usr/share/fonts/opentype/inter/Inter-Medium.otf";
     const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const std::string icons = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
     std::vector<std::string> files;
