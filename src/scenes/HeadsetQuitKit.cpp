@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "app/GameManager.h"
-#include "input/TargetLook.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -25,7 +24,7 @@ void HeadsetQuitKit::Build(SceneObject& canvas, GameManager& controller, BaseEnt
     // The close button of the flat window, a round icon in the canvas's corner.
     SceneObject& flat = SceneKit::Element(canvas, "btnQuit", {{0.86f, 0.8f}, {0.92f, 0.9f}});
     SceneKit::Dress(flat, "", ControlStyle::Icon);
-    flat.GetComponent<TargetLook>()->m_colours.rest = Theme::kRaised;
+    flat.GetComponent<Image>()->color = Theme::kRaised;
     SceneKit::Label(flat, "lbl_quit_short", Area::Whole(), Theme::Icon::kClose, Theme::Type::kTitle);
     flat.AddComponent<Platform::Button>().onClick.AddListener(
         [handle = controller.GetHandle<GameManager>(), name = flat.Name()] {

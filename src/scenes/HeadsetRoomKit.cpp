@@ -218,7 +218,7 @@ void Room(Scene& scene, CatalogManager& manager) {
         float intensity;
     };
     // Over the viewer and the catalog: the floor is brightest under them and fades away.
-    for (const LightRow& row : {LightRow{"Light Main", {0, 2.5f, 1.5f}, 1.0f}, LightRow{"Light Fill", {0, 1, -3}, 0.5f}}) {
+    for (const LightRow& row : {LightRow{"Light Main", {0, 2.5f, 1.5f}, 1.0f}, LightRow{"Light Fill", {0, 1, -3}, 0.6f}}) {
         SceneObject& object = room.AddChild(row.name);
         object.GetTransform().SetLocalPosition(row.position);
         Light& light = object.AddComponent<Light>();

@@ -144,10 +144,7 @@ void SceneKit::Dress(SceneObject& control, const std::string& labelId, ControlSt
     Image& surface = control.AddComponent<Image>();
     surface.cornerRadius = style == ControlStyle::Chip || style == ControlStyle::Icon ? Theme::Radius::kPill
                                                                                       : Theme::Radius::kMedium;
-    TargetLook& look = control.AddComponent<TargetLook>();
-    look.m_colours = ColoursOf(style);
-    look.m_transitionSeconds = Theme::kTransition;
-    surface.color = look.m_colours.rest;
+    surface.color = ColoursOf(style).rest;
     if (labelId.empty()) return;
     const std::string icon = Captions::IconOf(labelId);
     const bool iconOnly = style == ControlStyle::Icon && !icon.empty();
@@ -170,6 +167,10 @@ InputTarget& SceneKit::Target(SceneObject& parent, const std::string& name, Area
                               const std::string& labelId, BaseEntity* notify, ControlStyle style) {
     SceneObject& object = Element(parent, name, area);
     Dress(object, labelId, style);
+    // A pointer target shows its states (the pointer on it, a click, switched off).
+    TargetLook& look = object.AddComponent<TargetLook>();
+    look.m_colours = ColoursOf(style);
+    look.m_transitionSeconds = Theme::kTransition;
     InputTarget& target = object.AddComponent<InputTarget>();
     target.m_type = id;
     if (notify) target.m_entityToNotify = notify->GetHandle<BaseEntity>();

@@ -82,8 +82,8 @@ public:
     static InputTarget& TapTarget(Platform::SceneObject& parent, const std::string& name, Area area, ButtonId id,
                                   const std::string& labelId, BaseEntity* notify,
                                   ControlStyle style = ControlStyle::Secondary);
-    // A control's surface (its image, with the colours of its states) and its label (icon and
-    // caption), in `style`; the label is the control's first child.
+    // A control's surface (its image) and its label (icon and caption), in `style`; the label is
+    // the control's first child. Pointer targets (Target, TapTarget) also show their states.
     static void Dress(Platform::SceneObject& control, const std::string& labelId, ControlStyle style);
 };
 

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -47,16 +48,20 @@ protected:
     }
 };
 
-// How many pixels of the picture are close to `c` (thumbnails are colour bars).
-int Count(const Platform::Texture2D& picture, Platform::Color32 c) {
+// How many pixels of the picture are vivid (the demo films' scenes are; the interface's dark
+// surfaces and its one blue accent are not counted).
+int Vivid(const Platform::Texture2D& picture) {
     int n = 0;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             Platform::Color32 p = picture.GetPixel(x, y);
-            n += std::abs(p.r - c.r) < 40 && std::abs(p.g - c.g) < 40 && std::abs(p.b - c.b) < 40;
+            const bool accent = std::abs(p.r - 41) < 40 && std::abs(p.g - 102) < 40 && std::abs(p.b - 224) < 40;
+            n += !accent && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 120;
         }
     return n;
 }
+
+bool Sky(Platform::Color32 c) { return c.b > c.r + 40 && c.b >= c.g; }
 
 TEST_F(WindowPhoneRun, TheWindowReachesTheStatesOfTheHeadlessRunAndShowsTheListWithItsThumbnails) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -82,11 +87,8 @@ TEST_F(WindowPhoneRun, TheWindowReachesTheStatesOfTheHeadlessRunAndShowsTheListW
     for (const char* run : {"headless", "window"}) {
         auto list = Shot(run, "list");
         ASSERT_TRUE(list) << run;
-        // The thumbnails' colour bars: red, green, blue and yellow in more than one item.
-        const int share = list->Width() * list->Height() / 400;
-        for (Platform::Color32 c : {Platform::Color32{255, 0, 0, 255}, Platform::Color32{0, 255, 0, 255},
-                                    Platform::Color32{0, 0, 255, 255}, Platform::Color32{255, 255, 0, 255}})
-            EXPECT_GT(Count(*list, c), share) << run << " " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        // The thumbnails' scenes: vivid colours over a share of the screen.
+        EXPECT_GT(Vivid(*list), list->Width() * list->Height() / 100) << run;
         EXPECT_TRUE(Shot(run, "details")) << run;
     }
 }
@@ -103,13 +105,13 @@ TEST_F(WindowPhoneRun, AFilmPlaysOnTheSphereOfALandscapeWindow) {
     auto film = Shot("film", "film");
     ASSERT_TRUE(film) << run.log;
     EXPECT_GT(film->Width(), film->Height()) << "watching turns the window to landscape";
-    // Straight ahead is the middle of the demo film's colour bars: yellow on the left, blue on the right.
-    const int y = film->Height() / 5;
-    Platform::Color32 left = film->GetPixel(film->Width() / 2 - 40, y),
-                      right = film->GetPixel(film->Width() / 2 + 40, y);
-    EXPECT_TRUE(left.r > 200 && left.g > 200 && left.b < 80) << int(left.r) << "," << int(left.g) << "," << int(left.b);
-    EXPECT_TRUE(right.b > 200 && right.r < 80 && right.g < 80)
-        << int(right.r) << "," << int(right.g) << "," << int(right.b);
+    // Straight ahead is the demo film's horizon: blue sky on one side of it, green ground on the other.
+    const Platform::Color32 upper = film->GetPixel(film->Width() / 2, film->Height() * 4 / 5),
+                            lower = film->GetPixel(film->Width() / 2, film->Height() / 5);
+    EXPECT_NE(Sky(upper), Sky(lower)) << int(upper.r) << "," << int(upper.g) << "," << int(upper.b) << " / "
+                                      << int(lower.r) << "," << int(lower.g) << "," << int(lower.b);
+    const Platform::Color32 ground = Sky(upper) ? lower : upper;
+    EXPECT_TRUE(ground.g > ground.b) << int(ground.r) << "," << int(ground.g) << "," << int(ground.b);
 }
 
 TEST_F(WindowPhoneRun, TheViewerShowsTwoMatchingDistortedEyesSideBySide) {
