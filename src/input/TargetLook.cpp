@@ -36,10 +36,14 @@ LookState TargetLook::State() const {
 
 const Color& TargetLook::ColourOf(LookState state) const {
     switch (state) {
-    case LookState::Hovered: return m_colours.hovered;
-    case LookState::Pressed: return m_colours.pressed;
-    case LookState::Disabled: return m_colours.disabled;
-    case LookState::Rest: break;
+        case LookState::Hovered:
+            return m_colours.hovered;
+        case LookState::Pressed:
+            return m_colours.pressed;
+        case LookState::Disabled:
+            return m_colours.disabled;
+        case LookState::Rest:
+            break;
     }
     return m_colours.rest;
 }

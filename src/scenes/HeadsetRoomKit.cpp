@@ -14,6 +14,7 @@
 #include "input/MouseInput.h"
 #include "input/MyControllerHelper.h"
 #include "input/OculusControllerInput.h"
+#include "input/TargetLook.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
@@ -24,12 +25,11 @@
 #include "platform/render/Texture2D.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "playback/PosterManager.h"
 #include "presentation/Theme.h"
-#include "input/TargetLook.h"
-#include "platform/ui/RectMask.h"
 #include "scenes/SceneKit.h"
 
 namespace Quenby {
@@ -57,8 +57,8 @@ struct SkyRow {
     float latitude;
     Color32 colour;
 };
-constexpr SkyRow kSky[] = {{-90, {18, 20, 28, 255}},   {-16, {34, 38, 52, 255}}, {-2, {92, 104, 130, 255}},
-                           {4, {120, 136, 168, 255}},  {20, {58, 82, 128, 255}}, {90, {14, 24, 52, 255}}};
+constexpr SkyRow kSky[] = {{-90, {18, 20, 28, 255}},  {-16, {34, 38, 52, 255}}, {-2, {92, 104, 130, 255}},
+                           {4, {120, 136, 168, 255}}, {20, {58, 82, 128, 255}}, {90, {14, 24, 52, 255}}};
 constexpr Color32 kFloorColour{40, 44, 58, 255};
 
 // The strips and the category buttons, in the order of CatalogManager::m_pages.
@@ -218,7 +218,8 @@ void Room(Scene& scene, CatalogManager& manager) {
         float intensity;
     };
     // Over the viewer and the catalog: the floor is brightest under them and fades away.
-    for (const LightRow& row : {LightRow{"Light Main", {0, 2.5f, 1.5f}, 1.0f}, LightRow{"Light Fill", {0, 1, -3}, 0.6f}}) {
+    for (const LightRow& row :
+         {LightRow{"Light Main", {0, 2.5f, 1.5f}, 1.0f}, LightRow{"Light Fill", {0, 1, -3}, 0.6f}}) {
         SceneObject& object = room.AddChild(row.name);
         object.GetTransform().SetLocalPosition(row.position);
         Light& light = object.AddComponent<Light>();
@@ -275,8 +276,7 @@ void Catalog(Scene& scene, CatalogManager& manager) {
     SceneObject& canvas =
         SceneKit::WorldCanvas(scene, "CanvasCatalog", kCatalogSize, kCatalogDistance, kCatalogUnitsPerMetre);
     const float pitch = kCatalogPitch * kDeg2Rad;
-    canvas.GetTransform().SetPosition(
-        {0, -std::sin(pitch) * kCatalogDistance, std::cos(pitch) * kCatalogDistance});
+    canvas.GetTransform().SetPosition({0, -std::sin(pitch) * kCatalogDistance, std::cos(pitch) * kCatalogDistance});
     canvas.GetTransform().SetRotation(Quat::Euler(kCatalogPitch, 0, 0));
     SceneObject& panel = SceneKit::Element(canvas, "PanelCatalog", Area::Whole());
     CanvasGroup& group = panel.AddComponent<CanvasGroup>();
@@ -286,9 +286,9 @@ void Catalog(Scene& scene, CatalogManager& manager) {
     for (std::size_t i = 0; i < std::size(kCategories); ++i) {
         const CategoryRow& row = kCategories[i];
         const float left = width * static_cast<float>(i);
-        InputTarget& button =
-            Target(categories, "btnCategory " + std::string(ToString(row.type)),
-                   {{left, 0}, {left + width, 1}, Theme::Space::kS}, ButtonId::Button_ContentCategory, row.label, manager);
+        InputTarget& button = Target(categories, "btnCategory " + std::string(ToString(row.type)),
+                                     {{left, 0}, {left + width, 1}, Theme::Space::kS}, ButtonId::Button_ContentCategory,
+                                     row.label, manager);
         button.m_id = static_cast<std::int32_t>(i);
         ContentCategorySelector& selector = button.Object().AddComponent<ContentCategorySelector>();
         selector.m_type = row.type;
@@ -307,16 +307,14 @@ void Catalog(Scene& scene, CatalogManager& manager) {
     for (std::size_t i = 0; i < manager.m_pages.size(); ++i)
         manager.m_pages[i] = SceneKit::Element(pages, "Strip " + std::to_string(i + 1), Area::Whole()).GetHandle();
 
-    manager.m_btnPrevPage =
-        Target(panel, "btnPrevPage", {{0, 0.42f}, {0.055f, 0.54f}}, ButtonId::Button_Prev, "lbl_prev", manager,
-               ControlStyle::Icon)
-            .Object()
-            .GetHandle();
-    manager.m_btnNextPage =
-        Target(panel, "btnNextPage", {{0.945f, 0.42f}, {1, 0.54f}}, ButtonId::Button_Next, "lbl_next", manager,
-               ControlStyle::Icon)
-            .Object()
-            .GetHandle();
+    manager.m_btnPrevPage = Target(panel, "btnPrevPage", {{0, 0.42f}, {0.055f, 0.54f}}, ButtonId::Button_Prev,
+                                   "lbl_prev", manager, ControlStyle::Icon)
+                                .Object()
+                                .GetHandle();
+    manager.m_btnNextPage = Target(panel, "btnNextPage", {{0.945f, 0.42f}, {1, 0.54f}}, ButtonId::Button_Next,
+                                   "lbl_next", manager, ControlStyle::Icon)
+                                .Object()
+                                .GetHandle();
     manager.m_btnBack =
         Target(panel, "btnBack", {{0.06f, 0.02f}, {0.26f, 0.12f}}, ButtonId::Button_Back, "lbl_back", manager)
             .Object()
@@ -360,7 +358,8 @@ SceneObject& Reticle(Scene& scene, const std::string& name, Handle<SceneObject>*
     dot.ringWidth = 7;
     dot.shadow = {6, {0, 0}, {0, 0, 0, 0.5f}};
     dot.cornerRadius = 20;
-    SceneKit::Picture(reticle, "Centre", {{0.45f, 0.45f}, {0.55f, 0.55f}}, Theme::kText).cornerRadius = Theme::Radius::kPill;
+    SceneKit::Picture(reticle, "Centre", {{0.45f, 0.45f}, {0.55f, 0.55f}}, Theme::kText).cornerRadius =
+        Theme::Radius::kPill;
     if (timer) {
         Image& fill = SceneKit::Picture(reticle, "VRreticleTimer", Area::Whole(), Theme::kAccentHover);
         fill.ringWidth = 10;

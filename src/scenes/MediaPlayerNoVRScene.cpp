@@ -8,11 +8,11 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "presentation/Theme.h"
 #include "presentation/UImanager.h"
 #include "presentation/WaitTrail.h"
 #include "scenes/PhoneCatalogKit.h"
 #include "scenes/PlaybackSceneKit.h"
-#include "presentation/Theme.h"
 #include "scenes/SceneKit.h"
 
 namespace Quenby {
@@ -29,7 +29,8 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     SceneObject& canvas = SceneKit::ScreenCanvas(scene, "CanvasNoVR", kReference);
 
     SceneObject& welcome = SceneKit::Panel(canvas, "PanelWelcome", Area::Whole(), Theme::kBackground);
-    SceneKit::Label(welcome, "lbl_welcome", Area::Band(0.55f, 0.7f, Theme::Space::kXl), "Quenby", Theme::Type::kDisplay);
+    SceneKit::Label(welcome, "lbl_welcome", Area::Band(0.55f, 0.7f, Theme::Space::kXl), "Quenby",
+                    Theme::Type::kDisplay);
     SceneObject& waitTrail2 = SceneKit::Element(canvas, "WaitTrail2", {{0.45f, 0.35f}, {0.55f, 0.4f}});
     SceneKit::Picture(waitTrail2, "Dot", Area::Whole(), Theme::kAccent).ringWidth = Theme::Space::kS;
     waitTrail2.AddComponent<WaitTrail>();
@@ -47,8 +48,8 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     SceneObject& ratings = SceneKit::Modal(canvas, "PanelRatings", Area::Band(0.3f, 0.7f, Theme::Space::kXxl));
     SceneObject& myVote = SceneKit::Modal(canvas, "PanelMyVote", Area::Band(0.33f, 0.67f, Theme::Space::kXxl));
 
-    Text& messages = SceneKit::Label(canvas, "txtMessages", Area::Band(0.02f, 0.07f, Theme::Space::kL), "",
-                                     Theme::Type::kBody);
+    Text& messages =
+        SceneKit::Label(canvas, "txtMessages", Area::Band(0.02f, 0.07f, Theme::Space::kL), "", Theme::Type::kBody);
 
     SceneObject& controllerObject = scene.CreateRoot("GameManagerNoVR");
     SceneObject& uiObject = scene.CreateRoot("UImanager");

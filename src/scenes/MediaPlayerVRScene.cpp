@@ -7,12 +7,12 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "presentation/Theme.h"
 #include "presentation/UImanager.h"
 #include "presentation/WaitTrail.h"
 #include "scenes/HeadsetQuitKit.h"
 #include "scenes/HeadsetRoomKit.h"
 #include "scenes/PlaybackSceneKit.h"
-#include "presentation/Theme.h"
 #include "scenes/SceneKit.h"
 
 namespace Quenby {

@@ -8,8 +8,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "presentation/Theme.h"
 #include "platform/ui/Text.h"
+#include "presentation/Theme.h"
 #include "scenes/SceneKit.h"
 
 namespace Quenby {
@@ -25,7 +25,8 @@ Platform::Button& ChoiceButton(SceneObject& parent, const std::string& name, Are
     object.GetComponent<Image>()->shadow = Theme::Elevation::kCard;
     Text& caption = SceneKit::Label(object, label, {{0, 0.45f}, {1, 1}, Theme::Space::kL}, Captions::WithIcon(label),
                                     Theme::Type::kHeadline);
-    Text& line = SceneKit::Label(object, name + "What", {{0, 0}, {1, 0.5f}, Theme::Space::kL}, what, Theme::Type::kLabel);
+    Text& line =
+        SceneKit::Label(object, name + "What", {{0, 0}, {1, 0.5f}, Theme::Space::kL}, what, Theme::Type::kLabel);
     line.color = style == ControlStyle::Primary ? Theme::kOnAccent : Theme::kTextSecondary;
     if (style == ControlStyle::Primary) caption.color = Theme::kOnAccent;
     auto& button = object.AddComponent<Platform::Button>();
@@ -55,13 +56,12 @@ void ModalitySelectorScene::Build(Scene& scene) {
     ChoiceButton(main, "btnSmartphone", {{0.1f, 0.5f}, {0.9f, 0.64f}}, "lbl_smartphone",
                  "On this screen: drag or turn the phone to look around", ControlStyle::Primary,
                  call(&ModalityManager::Callback_ButtonSmartphone));
-    Platform::Button& cardboard =
-        ChoiceButton(main, "btnCardboard", {{0.1f, 0.31f}, {0.9f, 0.45f}}, "lbl_cardboard",
-                     "In a viewer: put the phone in the headset", ControlStyle::Secondary,
-                     call(&ModalityManager::Callback_ButtonCardboard));
+    Platform::Button& cardboard = ChoiceButton(main, "btnCardboard", {{0.1f, 0.31f}, {0.9f, 0.45f}}, "lbl_cardboard",
+                                               "In a viewer: put the phone in the headset", ControlStyle::Secondary,
+                                               call(&ModalityManager::Callback_ButtonCardboard));
     auto& back = cardboard.Object().AddComponent<MyButton2D>();
-    Image& mark = SceneKit::Picture(cardboard.Object(), "CardboardHighlight", {{0.3f, 0}, {0.7f, 0.04f}},
-                                    Theme::kAccent);
+    Image& mark =
+        SceneKit::Picture(cardboard.Object(), "CardboardHighlight", {{0.3f, 0}, {0.7f, 0.04f}}, Theme::kAccent);
     mark.cornerRadius = Theme::Radius::kPill;
     back.m_highlight = mark.Object().GetHandle();
     cardboard.onClick.AddListener([b = back.GetHandle<MyButton2D>()] {

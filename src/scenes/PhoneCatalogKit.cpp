@@ -120,14 +120,16 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
     thumb.shadow = Theme::Elevation::kCard;
     thumb.Object().SetActive(false);
     details.m_thumb = HandleOf(thumb);
-    details.m_txtTitle = HandleOf(
-        SceneKit::Label(panel, "txtDetailsTitle", Area::Band(0.52f, 0.59f, Theme::Space::kXl), "", Theme::Type::kHeadline));
-    Text& info = SceneKit::Label(panel, "txtDetailsInfo", Area::Band(0.41f, 0.51f, Theme::Space::kXl), "", Theme::Type::kBody);
+    details.m_txtTitle = HandleOf(SceneKit::Label(panel, "txtDetailsTitle", Area::Band(0.52f, 0.59f, Theme::Space::kXl),
+                                                  "", Theme::Type::kHeadline));
+    Text& info =
+        SceneKit::Label(panel, "txtDetailsInfo", Area::Band(0.41f, 0.51f, Theme::Space::kXl), "", Theme::Type::kBody);
     info.color = Theme::kTextSecondary;
     details.m_txtInfo = HandleOf(info);
     // The mean of the votes, their number, and the way to the votes per star.
     SceneObject& ratingRow = SceneKit::Element(panel, "RatingRow", {{0.04f, 0.31f}, {0.96f, 0.39f}});
-    Text& star = SceneKit::Label(ratingRow, "lblRatingStar", {{0, 0}, {0.1f, 1}}, Theme::Icon::kStar, Theme::Type::kHeadline);
+    Text& star =
+        SceneKit::Label(ratingRow, "lblRatingStar", {{0, 0}, {0.1f, 1}}, Theme::Icon::kStar, Theme::Type::kHeadline);
     star.color = Theme::kStar;
     details.m_txtRating =
         HandleOf(SceneKit::Label(ratingRow, "txtDetailsRating", {{0.1f, 0}, {0.3f, 1}}, "", Theme::Type::kHeadline));
@@ -146,7 +148,8 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
                                              ButtonId::Button_Share, "lbl_share", nullptr));
 
     SceneObject& ratings = Named(panels, "PanelRatings");
-    SceneKit::Label(ratings, "lbl_ratings_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Ratings", Theme::Type::kTitle);
+    SceneKit::Label(ratings, "lbl_ratings_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Ratings",
+                    Theme::Type::kTitle);
     // One row per star value: its stars on the left, a bar with its count (a child of the counts' root) on the right.
     SceneObject& names = SceneKit::Element(ratings, "StarValues", {{0, 0.25f}, {0.5f, 0.84f}, Theme::Space::kL});
     const Area countsArea{{0.5f, 0.25f}, {1, 0.84f}, Theme::Space::kL};
@@ -168,7 +171,8 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
                         "lbl_close", &details);
 
     SceneObject& myVote = Named(panels, "PanelMyVote");
-    SceneKit::Label(myVote, "lbl_vote_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Your vote", Theme::Type::kTitle);
+    SceneKit::Label(myVote, "lbl_vote_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Your vote",
+                    Theme::Type::kTitle);
     SceneObject& stars = SceneKit::Element(myVote, "MyVoteRoot", Area::Band(0.55f, 0.82f, Theme::Space::kL));
     for (int i = 0; i < 5; ++i) {
         float left = 0.2f * static_cast<float>(i);
@@ -186,10 +190,11 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
         unlit.color = Theme::kTextSecondary;
     }
     details.m_trMyVoteRoot = stars.GetHandle();
-    details.m_txtThanksForVoting = SceneKit::Label(myVote, "txtThanksForVoting", Area::Band(0.33f, 0.5f, Theme::Space::kL),
-                                                   "Thank you for voting", Theme::Type::kBody)
-                                       .Object()
-                                       .GetHandle();
+    details.m_txtThanksForVoting =
+        SceneKit::Label(myVote, "txtThanksForVoting", Area::Band(0.33f, 0.5f, Theme::Space::kL), "Thank you for voting",
+                        Theme::Type::kBody)
+            .Object()
+            .GetHandle();
     details.m_txtThanksForVoting.Get()->SetActive(false);
     SceneKit::TapTarget(myVote, "btnSendVote", {{0.06f, 0.05f}, {0.48f, 0.25f}}, ButtonId::Button_SendVote, "lbl_ok",
                         &details, ControlStyle::Primary);
@@ -216,17 +221,18 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
     InputTarget& search = SceneKit::TapTarget(bar, "btnSearch", {{0.64f, 0.12f}, {0.79f, 0.88f}},
                                               ButtonId::Button_Search, "lbl_search", nullptr, ControlStyle::Quiet);
     toCatalog.insert(toCatalog.end(), {&exit, &back, &search});
-    Image& searchMark = SceneKit::Picture(search.Object(), "SearchHighlight", {{0.2f, 0}, {0.8f, 0.07f}}, Theme::kAccent);
+    Image& searchMark =
+        SceneKit::Picture(search.Object(), "SearchHighlight", {{0.2f, 0}, {0.8f, 0.07f}}, Theme::kAccent);
     searchMark.cornerRadius = Theme::Radius::kPill;
 
-    SceneObject& searchPanel = SceneKit::Element(bar, "PanelSearch", {{0.33f, 0.14f}, {0.63f, 0.86f}});
+    SceneObject& searchPanel = SceneKit::Panel(bar, "PanelSearch", {{0.33f, 0.14f}, {0.63f, 0.86f}}, Color::Clear());
     SceneObject& fieldObject = SceneKit::Element(searchPanel, "inpSearch", Area::Whole());
     Image& fieldSurface = fieldObject.AddComponent<Image>();
     fieldSurface.color = Theme::kRaised;
     fieldSurface.cornerRadius = Theme::Radius::kPill;
     auto& field = fieldObject.AddComponent<InputField>();
-    field.textComponent =
-        HandleOf(SceneKit::Label(fieldObject, "txtSearch", {{0, 0}, {0.8f, 1}, Theme::Space::kS}, "", Theme::Type::kLabel));
+    field.textComponent = HandleOf(
+        SceneKit::Label(fieldObject, "txtSearch", {{0, 0}, {0.8f, 1}, Theme::Space::kS}, "", Theme::Type::kLabel));
     Text& clear = SceneKit::Label(fieldObject, "lbl_clear", {{0.8f, 0}, {1, 1}, Theme::Space::kXs}, Theme::Icon::kClear,
                                   Theme::Type::kLabel);
     clear.color = Theme::kTextSecondary;
@@ -246,7 +252,8 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
         toCatalog.push_back(&target);
         auto& selector = target.Object().AddComponent<ContentCategorySelector>();
         selector.m_tag = kTags[i];
-        Image& selection = SceneKit::Picture(target.Object(), "Selection", {{0.25f, 0}, {0.75f, 0.08f}}, Theme::kAccent);
+        Image& selection =
+            SceneKit::Picture(target.Object(), "Selection", {{0.25f, 0}, {0.75f, 0.08f}}, Theme::kAccent);
         selection.cornerRadius = Theme::Radius::kPill;
         selector.m_selection = selection.Object().GetHandle();
         if (i == 0) highlights = &target.Object();

@@ -83,8 +83,8 @@ SceneObject& Control(SceneObject& parent, const char* name, Area area, ButtonId 
 void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout) {
     TransportControl& controls = scene.CreateRoot("TransportControl").AddComponent<TransportControl>();
     // On the headset the controls stand above the Recenter button, which keeps the canvas's bottom.
-    const Area area = layout == PlaybackLayout::Headset ? Area{{0.14f, 0.15f}, {0.86f, 0.36f}}
-                                                        : Area{{0.1f, 0.02f}, {0.9f, 0.22f}};
+    const Area area =
+        layout == PlaybackLayout::Headset ? Area{{0.14f, 0.15f}, {0.86f, 0.36f}} : Area{{0.1f, 0.02f}, {0.9f, 0.22f}};
     SceneObject& panel = SceneKit::Card(canvas, "CanvasTransportControls", area, Theme::kSurface);
     Text& title = SceneKit::Label(panel, "txtMediaTitle", {{0.02f, 0.6f}, {0.7f, 0.96f}}, "", Theme::Type::kBody);
     Text& time = SceneKit::Label(panel, "txtMediaTime", {{0.7f, 0.6f}, {0.98f, 0.96f}}, "", Theme::Type::kLabel);

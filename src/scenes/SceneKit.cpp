@@ -33,11 +33,14 @@ namespace {
 // The colours of a control's states, by style.
 LookColours ColoursOf(ControlStyle style) {
     switch (style) {
-    case ControlStyle::Primary: return {Theme::kAccent, Theme::kAccentHover, Theme::kAccentPressed, Theme::kRaised};
-    case ControlStyle::Quiet:
-    case ControlStyle::Icon: return {Color::Clear(), Theme::kRaisedHover, Theme::kAccentPressed, Color::Clear()};
-    case ControlStyle::Secondary:
-    case ControlStyle::Chip: break;
+        case ControlStyle::Primary:
+            return {Theme::kAccent, Theme::kAccentHover, Theme::kAccentPressed, Theme::kRaised};
+        case ControlStyle::Quiet:
+        case ControlStyle::Icon:
+            return {Color::Clear(), Theme::kRaisedHover, Theme::kAccentPressed, Color::Clear()};
+        case ControlStyle::Secondary:
+        case ControlStyle::Chip:
+            break;
     }
     return {Theme::kRaised, Theme::kRaisedHover, Theme::kAccentPressed, Theme::kSurface};
 }
@@ -142,14 +145,15 @@ Image& SceneKit::ProgressBar(SceneObject& parent, const std::string& name, Area 
 
 void SceneKit::Dress(SceneObject& control, const std::string& labelId, ControlStyle style) {
     Image& surface = control.AddComponent<Image>();
-    surface.cornerRadius = style == ControlStyle::Chip || style == ControlStyle::Icon ? Theme::Radius::kPill
-                                                                                      : Theme::Radius::kMedium;
+    surface.cornerRadius =
+        style == ControlStyle::Chip || style == ControlStyle::Icon ? Theme::Radius::kPill : Theme::Radius::kMedium;
     surface.color = ColoursOf(style).rest;
     if (labelId.empty()) return;
     const std::string icon = Captions::IconOf(labelId);
     const bool iconOnly = style == ControlStyle::Icon && !icon.empty();
-    Text& label = Label(control, labelId, {{0, 0}, {1, 1}, Theme::Space::kS},
-                        iconOnly ? icon : Captions::WithIcon(labelId), iconOnly ? Theme::Type::kTitle : Theme::Type::kLabel);
+    Text& label =
+        Label(control, labelId, {{0, 0}, {1, 1}, Theme::Space::kS}, iconOnly ? icon : Captions::WithIcon(labelId),
+              iconOnly ? Theme::Type::kTitle : Theme::Type::kLabel);
     if (style == ControlStyle::Primary) label.color = Theme::kOnAccent;
 }
 

@@ -119,7 +119,8 @@ TEST_F(DemoTour, EachScreenshotShowsWhatItsNameSays) {
     auto film = Shot("07-phone-film-360");
     ASSERT_TRUE(film);
     EXPECT_GT(film->Width(), film->Height());
-    const Color32 top = Mean(*film, film->Height() * 3 / 4, film->Height()), bottom = Mean(*film, 0, film->Height() / 4);
+    const Color32 top = Mean(*film, film->Height() * 3 / 4, film->Height()),
+                  bottom = Mean(*film, 0, film->Height() / 4);
     EXPECT_GT(std::abs(top.r - bottom.r) + std::abs(top.g - bottom.g) + std::abs(top.b - bottom.b), 60)
         << int(top.r) << "," << int(top.g) << "," << int(top.b) << " / " << int(bottom.r) << "," << int(bottom.g) << ","
         << int(bottom.b);

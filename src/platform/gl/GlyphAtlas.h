@@ -21,7 +21,7 @@ struct Glyph {
     // The cell, in pixels: its top is the font's ascent line, its left the pen position.
     int width = 0, height = 0;
     int advance = 0;
-    int ascent = 0;  // of the font the glyph comes from: where the cell's top stands above the baseline
+    int ascent = 0;      // of the font the glyph comes from: where the cell's top stands above the baseline
     bool drawn = false;  // false: nothing to draw (blank, missing or no room)
 };
 

@@ -132,7 +132,8 @@ std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<Text
     if (!fits(lines)) {
         std::size_t kept = 0;
         float used = 0;
-        while (kept < lines.size() && (kept == 0 || used + skipOf(lines[kept]) <= height)) used += skipOf(lines[kept++]);
+        while (kept < lines.size() && (kept == 0 || used + skipOf(lines[kept]) <= height))
+            used += skipOf(lines[kept++]);
         const bool dropped = kept < lines.size();
         lines.resize(kept);
         for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -96,7 +96,7 @@ void main() {
 
 constexpr float kUnbounded = 1e9f;
 constexpr float kBackdropReach = 2;  // canvas sizes a backdrop reaches beyond each side
-constexpr float kRadialStep = 5;  // degrees per segment of a radial fill
+constexpr float kRadialStep = 5;     // degrees per segment of a radial fill
 
 // The rim of a radial fill: from the top, clockwise, over `fill` of the turn, through the corners.
 std::vector<float> RadialAngles(float fill) {
@@ -241,7 +241,7 @@ void UiPainter::AddImage(Image& image, const Walk& walk, float alpha, const Clip
         const Shadow& shadow = image.shadow;
         const Vec2 reach{(shadow.blur * 2 + std::abs(shadow.offset.x)) / size.x,
                          (shadow.blur * 2 + std::abs(shadow.offset.y)) / size.y};
-        const std::vector<Vec2> quad{{-reach.x, -reach.y}, {1 + reach.x, -reach.y}, {1 + reach.x, 1 + reach.y},
+        const std::vector<Vec2> quad{{-reach.x, -reach.y}, {1 + reach.x, -reach.y},    {1 + reach.x, 1 + reach.y},
                                      {-reach.x, -reach.y}, {1 + reach.x, 1 + reach.y}, {-reach.x, 1 + reach.y}};
         Color dark = shadow.color;
         dark.a *= alpha * image.color.a;
@@ -256,7 +256,12 @@ void UiPainter::AddImage(Image& image, const Walk& walk, float alpha, const Clip
     const bool ring = image.ringWidth > 0;
     Shape shape{};
     if (ring)
-        shape = {ShapeKind::Ring, half, {0, 0}, 0, 0, image.ringWidth,
+        shape = {ShapeKind::Ring,
+                 half,
+                 {0, 0},
+                 0,
+                 0,
+                 image.ringWidth,
                  image.fillMethod == FillMethod::Radial360 ? fill : 1.0f};
     else if (image.cornerRadius > 0)
         shape = {ShapeKind::Box, half, {0, 0}, image.cornerRadius, 0, 0, 1};
@@ -290,11 +295,20 @@ void UiPainter::AddText(Text& text, const Walk& walk, float alpha, const Clip& c
     if (size.x <= 0 || size.y <= 0) return;
     LaidOutText& laid = m_texts[&text];
     if (laid.owner.Get() != &text || laid.text != text.text || laid.fontSize != text.fontSize ||
-        laid.richText != text.richText || laid.minFontScale != text.minFontScale || !(laid.size == size) || laid.pixelsPerUnit != walk.pixelsPerUnit ||
-        laid.atlasGeneration != m_atlas.Generation()) {
-        laid = {text.GetHandle<Text>(), text.text,          text.fontSize, text.richText, text.minFontScale,
-                size,                    walk.pixelsPerUnit, 0,             {},            {}};
-        for (const GlyphQuad& q : TextLayout::Lay(m_atlas, text.Runs(), size.x, size.y, walk.pixelsPerUnit, text.minFontScale)) {
+        laid.richText != text.richText || laid.minFontScale != text.minFontScale || !(laid.size == size) ||
+        laid.pixelsPerUnit != walk.pixelsPerUnit || laid.atlasGeneration != m_atlas.Generation()) {
+        laid = {text.GetHandle<Text>(),
+                text.text,
+                text.fontSize,
+                text.richText,
+                text.minFontScale,
+                size,
+                walk.pixelsPerUnit,
+                0,
+                {},
+                {}};
+        for (const GlyphQuad& q :
+             TextLayout::Lay(m_atlas, text.Runs(), size.x, size.y, walk.pixelsPerUnit, text.minFontScale)) {
             Vec2 a{q.x0 / size.x, q.y0 / size.y}, b{q.x1 / size.x, q.y1 / size.y};
             laid.points.insert(laid.points.end(), {a, {b.x, a.y}, b, a, b, {a.x, b.y}});
             laid.uvs.insert(laid.uvs.end(),
@@ -326,9 +340,27 @@ void UiPainter::AddTriangles(const std::vector<Vec2>& points, const std::array<V
         // The point from the shape's centre, in the rectangle's units.
         const Vec2 fromCentre{(points[i].x - 0.5f) * 2 * shape.half.x - shape.offset.x,
                               (points[i].y - 0.5f) * 2 * shape.half.y - shape.offset.y};
-        m_vertices.push_back({p.x, p.y, p.z, uvs[i].x, uvs[i].y, color.r, color.g, color.b, color.a, local.x, local.y,
-                              slot, fromCentre.x, fromCentre.y, shape.half.x, shape.half.y, shape.radius, shape.blur,
-                              shape.ringWidth, shape.fill, static_cast<float>(shape.kind)});
+        m_vertices.push_back({p.x,
+                              p.y,
+                              p.z,
+                              uvs[i].x,
+                              uvs[i].y,
+                              color.r,
+                              color.g,
+                              color.b,
+                              color.a,
+                              local.x,
+                              local.y,
+                              slot,
+                              fromCentre.x,
+                              fromCentre.y,
+                              shape.half.x,
+                              shape.half.y,
+                              shape.radius,
+                              shape.blur,
+                              shape.ringWidth,
+                              shape.fill,
+                              static_cast<float>(shape.kind)});
     }
     batches.back().count += static_cast<int>(points.size());
 }

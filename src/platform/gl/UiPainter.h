@@ -49,8 +49,8 @@ private:
         float x, y, z;
         float u, v;
         float r, g, b, a;
-        float s, t;  // position in the canvas's own rectangle, for clipping
-        float slot;  // 0: the glyph atlas, 1: the batch's picture
+        float s, t;                  // position in the canvas's own rectangle, for clipping
+        float slot;                  // 0: the glyph atlas, 1: the batch's picture
         float px, py, halfX, halfY;  // the point from the shape's centre, the shape's half size
         float radius, blur, ringWidth, fill;
         float kind;

@@ -19,8 +19,8 @@ enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 struct Shadow {
-    float blur = 0;          // how far the shadow fades out; 0: none
-    Vec2 offset{0, 0};       // where it falls, from the rectangle
+    float blur = 0;     // how far the shadow fades out; 0: none
+    Vec2 offset{0, 0};  // where it falls, from the rectangle
     Color color = Color::Clear();
 };
 

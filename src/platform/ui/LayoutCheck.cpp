@@ -99,8 +99,10 @@ private:
             if (!component->Enabled()) continue;
             if (auto* image = dynamic_cast<Image*>(component.get()); image && box) {
                 if (image->backdrop.a > 0)
-                    m_painted.push_back({m_whole, {image->backdrop.r, image->backdrop.g, image->backdrop.b,
-                                                   image->backdrop.a * alpha}, false});
+                    m_painted.push_back(
+                        {m_whole,
+                         {image->backdrop.r, image->backdrop.g, image->backdrop.b, image->backdrop.a * alpha},
+                         false});
                 Color c = image->color;
                 c.a *= alpha;
                 // Rings and filled images cover only part of their rectangle: no background for text.
@@ -160,8 +162,8 @@ private:
         Color ink = text.color;
         ink.a *= alpha;
         const double ratio = LayoutCheck::Contrast(Over(ink, *ground), *ground);
-        const double needed = text.fontSize >= LayoutCheck::kLargeText ? LayoutCheck::kLargeContrast
-                                                                        : LayoutCheck::kContrast;
+        const double needed =
+            text.fontSize >= LayoutCheck::kLargeText ? LayoutCheck::kLargeContrast : LayoutCheck::kContrast;
         if (ratio + 1e-6 < needed)
             m_problems.push_back("low contrast " + std::to_string(ratio).substr(0, 4) + ":1 (needs " +
                                  std::to_string(needed).substr(0, 3) + ":1): \"" + text.PlainText() + "\" at " +
@@ -192,8 +194,10 @@ private:
         const Vec3 eye = camera->GetTransform().Position();
         auto world = [&](float s, float t) { return m_origin + m_axisS * (s / m_scale.x) + m_axisT * (t / m_scale.y); };
         const Vec3 middle = (world(m_whole.x0, m_whole.y0) + world(m_whole.x1, m_whole.y1)) * 0.5f - eye;
-        for (auto [s, t] : {std::pair{target.box.x0, target.box.y0}, {target.box.x1, target.box.y0},
-                            {target.box.x0, target.box.y1}, {target.box.x1, target.box.y1}}) {
+        for (auto [s, t] : {std::pair{target.box.x0, target.box.y0},
+                            {target.box.x1, target.box.y0},
+                            {target.box.x0, target.box.y1},
+                            {target.box.x1, target.box.y1}}) {
             const Vec3 to = world(s, t) - eye;
             const float cosine = Dot(to, middle) / (to.Length() * middle.Length());
             if (std::acos(std::clamp(cosine, -1.0f, 1.0f)) * kRad2Deg > LayoutCheck::kEyeSightDegrees) {

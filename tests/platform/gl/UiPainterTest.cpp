@@ -200,8 +200,8 @@ TEST_F(UiPainterTest, RoundedCornersAreCutAndRingsFillClockwiseFromTheTop) {
     ring.fillMethod = FillMethod::Radial360;
     ring.fillAmount = 0.25f;  // the quarter from 12 to 3 o'clock
     Shoot();
-    EXPECT_TRUE(Near(12, 12, kBlack));   // the corner is cut
-    EXPECT_TRUE(Near(50, 12, kRed));     // the edge's middle is not
+    EXPECT_TRUE(Near(12, 12, kBlack));  // the corner is cut
+    EXPECT_TRUE(Near(50, 12, kRed));    // the edge's middle is not
     EXPECT_TRUE(Near(50, 50, kRed));
     EXPECT_TRUE(Near(175, 75, kBlue));   // on the ring, between 12 and 3 o'clock
     EXPECT_TRUE(Near(125, 25, kBlack));  // on the ring, between 6 and 9 o'clock: not filled yet
@@ -217,12 +217,12 @@ TEST_F(UiPainterTest, ABackdropDimsWhatIsDrawnBeforeItAndAShadowFallsBelow) {
     panel.backdrop = {0, 0, 0, 0.5f};
     Shoot();
     EXPECT_TRUE(Near(10, 90, {128, 128, 128, 255}, 12));  // the white behind, dimmed by half
-    EXPECT_TRUE(Near(100, 60, kRed));                    // the panel itself is not
+    EXPECT_TRUE(Near(100, 60, kRed));                     // the panel itself is not
     panel.backdrop = Color::Clear();
     panel.shadow = {8, {0, -6}, {0, 0, 0, 1}};
     Shoot();
-    EXPECT_LT(At(100, 37).r, 160);                        // just below the panel: in its shadow
-    EXPECT_TRUE(Near(100, 80 + 16, kWhite, 20));         // above it, the shadow has faded
+    EXPECT_LT(At(100, 37).r, 160);                // just below the panel: in its shadow
+    EXPECT_TRUE(Near(100, 80 + 16, kWhite, 20));  // above it, the shadow has faded
     EXPECT_TRUE(Near(100, 60, kRed));
 }
 
@@ -231,9 +231,9 @@ TEST_F(UiPainterTest, TextTooLargeForItsRectangleShrinksThenEndsInAnEllipsis) {
         const char* text;
         float minScale;
     } cases[] = {
-        {"Short films VR", 0.7f},                              // shrinks a little and fits
-        {"Zezavaz2019Zezavaz2019Zezavaz2019", 0.7f},           // one word, far too long: cut
-        {"one two three four five six seven eight nine", 1},   // lines below the rectangle are left out
+        {"Short films VR", 0.7f},                             // shrinks a little and fits
+        {"Zezavaz2019Zezavaz2019Zezavaz2019", 0.7f},          // one word, far too long: cut
+        {"one two three four five six seven eight nine", 1},  // lines below the rectangle are left out
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

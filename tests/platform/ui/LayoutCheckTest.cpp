@@ -53,8 +53,8 @@ TEST_F(LayoutCheckTest, ASoundLayoutPasses) {
 TEST_F(LayoutCheckTest, OverlappingTargetsAreNamedBoth) {
     Control(*canvasObject, "Play", {20, 20, 200, 80});
     Control(*canvasObject, "Stop", {150, 20, 200, 80});
-    EXPECT_THAT(Problems(), ElementsAre(AllOf(HasSubstr("overlapping"), HasSubstr("Canvas/Play"),
-                                              HasSubstr("Canvas/Stop"))));
+    EXPECT_THAT(Problems(),
+                ElementsAre(AllOf(HasSubstr("overlapping"), HasSubstr("Canvas/Play"), HasSubstr("Canvas/Stop"))));
 }
 
 TEST_F(LayoutCheckTest, ATargetCoveredByAnOpaquePanelDrawnLaterDoesNotCount) {
