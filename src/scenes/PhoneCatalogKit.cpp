@@ -233,9 +233,12 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
     auto& field = fieldObject.AddComponent<InputField>();
     field.textComponent = HandleOf(
         SceneKit::Label(fieldObject, "txtSearch", {{0, 0}, {0.8f, 1}, Theme::Space::kS}, "", Theme::Type::kLabel));
-    Text& clear = SceneKit::Label(fieldObject, "lbl_clear", {{0.8f, 0}, {1, 1}, Theme::Space::kXs}, Theme::Icon::kClear,
-                                  Theme::Type::kLabel);
-    clear.color = Theme::kTextSecondary;
+    // The clear button empties the field (and so the search).
+    SceneObject& clear = SceneKit::Element(fieldObject, "btnClearSearch", {{0.8f, 0}, {1, 1}, Theme::Space::kXs});
+    SceneKit::Dress(clear, "lbl_clear", ControlStyle::Icon);
+    clear.AddComponent<Platform::Button>().onClick.AddListener([handle = HandleOf(field)] {
+        if (InputField* f = handle.Get()) f->SetValue("");
+    });
 
     // The tags: chips in a row under the bar.
     SceneObject& side = SceneKit::Panel(canvas, "PanelLeft", Area::Band(kTagsBottom, kBarBottom), Theme::kBackground);

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/ImageDecoder.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "playback/MediaManager.h"
@@ -209,6 +210,16 @@ TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     // An emptied field keeps the last filter.
     field->SetValue("");
     EXPECT_THAT(Filtered(), ElementsAre("Coral Garden"));
+}
+
+TEST_F(PhoneCatalog, TheClearButtonInTheSearchFieldEmptiesIt) {
+    OpenCatalog();
+    Click("btnSearch");
+    auto* field = Object("inpSearch").GetComponent<Platform::InputField>();
+    field->ActivateInputField();
+    field->Type("coral");
+    Object("btnClearSearch").GetComponent<Platform::Button>()->OnPointerClick();
+    EXPECT_EQ(field->Value(), "");
 }
 
 TEST_F(PhoneCatalog, AnItemOpensItsDetailsAndBackKeepsTheFilter) {
