@@ -132,7 +132,8 @@ void MediaManager::Play(ContentSelector& content) {
     PrepareForPlaying();
     if (GeneralData::buildModality == BuildModality::Cardboard)
         EntityDB::SendMessage("UImanager", "", EntityMessage::GENERIC_Show, UIobjectID::PanelCardboardRecenter);
-    std::string url = GeneralData::isOnline ? content.m_url + content.m_fileName : "file://" + LocalCopy();
+    std::string url =
+        GeneralData::isOnline ? content.m_url + content.m_fileName : LocalCache::LocalFileUrl(LocalCopy());
     m_bMediaError = false;
     m_resumeSeekPosition = 0;
     m_normalizedTime = 0;

@@ -77,7 +77,18 @@ TEST_F(DevicesTest, TheHandControllerTriggersFlicksAndGoesBackOnALongPress) {
         {true, false, -1, false, false, false, SwipeType::Left, 0},     // still one swipe
         {true, false, 0.3f, false, false, false, SwipeType::None, 0},   // back to rest
         {true, false, 0.8f, false, false, true, SwipeType::Right, 0},
-        {true, false, 0, true, false, false, SwipeType::None, 0},  // B: 0.125 s
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // B: 0.125 s
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // 0.25
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // 0.375
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // 0.5
+        {true, false, 0, false, false, false, SwipeType::None, 0},  // released: the hold starts over
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // B again: 0.125 s
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // 0.25
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // 0.375
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // 0.5
+        {true, false, 0, true, false, false, SwipeType::None, 0},   // 0.625: two short presses, no back
+        {true, false, 0, false, false, false, SwipeType::None, 0},
+        {true, false, 0, true, false, false, SwipeType::None, 0},  // B held: 0.125 s
         {true, false, 0, true, false, false, SwipeType::None, 0},  // 0.25
         {true, false, 0, true, false, false, SwipeType::None, 0},  // 0.375
         {true, false, 0, true, false, false, SwipeType::None, 0},  // 0.5

@@ -1,8 +1,11 @@
-// The MQTT push service's readers: broker addresses and push messages as they arrive.
+// The MQTT push service's readers: broker addresses, the device's topic and push messages as they
+// arrive.
 
 #include <gmock/gmock.h>
 
+#include "platform/core/Engine.h"
 #include "platform/mqtt/MqttPushService.h"
+#include "platform/services/DeviceProfile.h"
 
 namespace Quenby::Platform {
 namespace {
@@ -36,6 +39,30 @@ TEST(MqttAddressTest, ReadsHostAndPort) {
         if (!address) continue;
         EXPECT_EQ(address->host, c.host) << c.url;
         EXPECT_EQ(address->port, c.port) << c.url;
+    }
+}
+
+// The device id becomes one level of the topic: a wildcard or a level separator in it would
+// subscribe to other devices' topics.
+TEST(MqttPushServiceTest, TheDeviceIdMustNameExactlyOneTopicLevel) {
+    struct Case {
+        const char* id;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0123456789abcdef0123456789abcdef", true}, {"+", false}, {"#", false}, {"a/b", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        DeviceProfile device;
+        device.uniqueId = c.id;
+        engine.SetDevice(device);
+        if (c.accepted) {
+            MqttPushService service(engine, {"127.0.0.1", 1883}, false);
+            EXPECT_EQ(service.Topic(), std::string("quenby/devices/") + c.id);
+        } else {
+            EXPECT_THROW(MqttPushService(engine, {"127.0.0.1", 1883}, false), std::runtime_error) << c.id;
+        }
     }
 }
 

@@ -25,6 +25,25 @@ TEST(DeepLinkParseTest, AddressQueryAndDecodedParameters) {
     EXPECT_TRUE(DeepLink::Parse("quenby://home")->parameters.empty());
 }
 
+// The query ends where the fragment begins; an escaped "#" stays part of a value.
+TEST(DeepLinkParseTest, TheFragmentIsNoPartOfTheQuery) {
+    struct Case {
+        const char* url;
+        const char* rawQuery;
+        std::map<std::string, std::string> parameters;
+    };
+    const Case cases[] = {
+        {"quenby://content?id=3#top", "id=3", {{"id", "3"}}},
+        {"quenby://content?id=3&t=a%23b#", "id=3&t=a%23b", {{"id", "3"}, {"t", "a#b"}}},
+    };
+    for (const Case& c : cases) {
+        auto link = DeepLink::Parse(c.url);
+        ASSERT_TRUE(link) << c.url;
+        EXPECT_EQ(link->rawQuery, c.rawQuery) << c.url;
+        EXPECT_EQ(link->parameters, c.parameters) << c.url;
+    }
+}
+
 TEST(DeepLinkParseTest, LinksThatAreNotTheApplicationsAreRefused) {
     const std::string refused[] = {"https://example.org/?id=1", "quenby:/content", "quenby://a\nb",
                                    "quenby://" + std::string(DeepLink::kMaxLength, 'x')};

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "platform/services/AtomicFile.h"
 #include "platform/services/DeviceIdentity.h"
@@ -64,6 +65,45 @@ TEST(DeviceIdentityTest, TheIdentifierIsMadeOnceAndKept) {
     EXPECT_EQ(first.size(), 32u);
     EXPECT_EQ(DeviceIdentity::LoadOrCreate(folders), first);
     std::filesystem::remove_all(dir);
+}
+
+// The id names the device's push topic: a file that holds anything but 32 hex digits is replaced,
+// with a line that says so; a first start makes one without a word.
+TEST(DeviceIdentityTest, OnlyAnIdentifierOf32HexDigitsIsKept) {
+    const std::string hex32 = "0123456789abcdef0123456789ABCDEF";
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, false},      {"empty", "", false},
+        {"a topic wildcard", "#", false},      {"31 hex digits", hex32.substr(1), false},
+        {"33 hex digits", hex32 + "0", false}, {"32 characters, not hex", std::string(30, 'a') + "/#", false},
+        {"32 hex digits", hex32 + "\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = FreshTempDir("identity");
+        Folders folders = Folders::Under(dir);
+        folders.Create();
+        if (c.file) std::ofstream(dir / DeviceIdentity::kFileName) << *c.file;
+        ::testing::internal::CaptureStdout();
+        std::string id = DeviceIdentity::LoadOrCreate(folders);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        if (c.kept) {
+            EXPECT_EQ(id, hex32);
+        } else {
+            EXPECT_THAT(id, ::testing::MatchesRegex("[0-9a-f]{32}"));
+            std::ifstream stored(dir / DeviceIdentity::kFileName);
+            std::string again;
+            stored >> again;
+            EXPECT_EQ(again, id);
+        }
+        const bool replaced = c.file && !c.kept;
+        EXPECT_EQ(out.find("holds no identifier of 32 hex digits") != std::string::npos, replaced) << out;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(FoldersTest, DataDirPutsEverythingUnderOneFolder) {
