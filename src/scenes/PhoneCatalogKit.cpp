@@ -87,13 +87,16 @@ void BuildItem(SceneObject& row) {
     SceneKit::Label(badge, "Logo360Text", {{0, 0}, {1, 1}, Theme::Space::kXs}, "360°", Theme::Type::kSmall);
     item.m_logo360 = badge.GetHandle();
     const Area titleArea{{0.44f, 0.5f}, {0.97f, 0.9f}};
-    item.m_txtTitle = HandleOf(SceneKit::Label(row, "TitleRich", titleArea, "", Theme::Type::kTitle));
-    item.m_txtTitleSimple = HandleOf(SceneKit::Label(row, "Title", titleArea, "", Theme::Type::kTitle));
+    for (const char* name : {"TitleRich", "Title"})
+        SceneKit::Label(row, name, titleArea, "", Theme::Type::kTitle).alignment = TextAlignment::Left;
+    item.m_txtTitle = HandleOf(*Named(row, "TitleRich").GetComponent<Text>());
+    item.m_txtTitleSimple = HandleOf(*Named(row, "Title").GetComponent<Text>());
     SceneObject& info = SceneKit::Element(row, "InfoPanel", {{0.44f, 0.14f}, {0.97f, 0.44f}});
     item.m_infoPanel = info.GetHandle();
     Text& line = SceneKit::Label(info, "Info", Area::Whole(), "", Theme::Type::kLabel);
     line.color = Theme::kTextSecondary;
     line.minFontScale = 1;  // one line, cut with an ellipsis
+    line.alignment = TextAlignment::Left;
     item.m_txtInfo = HandleOf(line);
 }
 

@@ -58,7 +58,7 @@ std::vector<char32_t> TextLayout::Decode(std::string_view utf8) {
 }
 
 std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<TextRun>& runs, float width, float height,
-                                       float pixelsPerUnit, float minScale) {
+                                       float pixelsPerUnit, float minScale, TextAlignment alignment) {
     auto advanceOf = [&](const Piece& p) {
         Scale s = ScaleOf(p.size, pixelsPerUnit);
         return static_cast<float>(atlas.Get(p.codepoint, s.pixels).advance) * s.unitsPerPixel;
@@ -170,7 +170,7 @@ std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<Text
     float top = (height + total) * 0.5f;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         float baseline = top - ascents[i];
-        float x = (width - lines[i].width) * 0.5f;
+        float x = alignment == TextAlignment::Left ? 0 : (width - lines[i].width) * 0.5f;
         for (const Piece& p : lines[i].pieces) {
             Scale s = ScaleOf(p.size, pixelsPerUnit);
             Glyph g = atlas.Get(p.codepoint, s.pixels);

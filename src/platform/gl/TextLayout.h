@@ -26,7 +26,8 @@ public:
     // `pixelsPerUnit`: how many pixels one interface unit covers where the text is drawn;
     // `minScale`: the smallest share of its size the text may shrink to.
     static std::vector<GlyphQuad> Lay(GlyphAtlas& atlas, const std::vector<TextRun>& runs, float width, float height,
-                                      float pixelsPerUnit, float minScale = 1);
+                                      float pixelsPerUnit, float minScale = 1,
+                                      TextAlignment alignment = TextAlignment::Center);
     // The code points of UTF-8 text; a malformed byte reads as U+FFFD.
     static std::vector<char32_t> Decode(std::string_view utf8);
 };

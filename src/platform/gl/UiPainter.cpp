@@ -295,20 +295,22 @@ void UiPainter::AddText(Text& text, const Walk& walk, float alpha, const Clip& c
     if (size.x <= 0 || size.y <= 0) return;
     LaidOutText& laid = m_texts[&text];
     if (laid.owner.Get() != &text || laid.text != text.text || laid.fontSize != text.fontSize ||
-        laid.richText != text.richText || laid.minFontScale != text.minFontScale || !(laid.size == size) ||
-        laid.pixelsPerUnit != walk.pixelsPerUnit || laid.atlasGeneration != m_atlas.Generation()) {
+        laid.richText != text.richText || laid.minFontScale != text.minFontScale || laid.alignment != text.alignment ||
+        !(laid.size == size) || laid.pixelsPerUnit != walk.pixelsPerUnit ||
+        laid.atlasGeneration != m_atlas.Generation()) {
         laid = {text.GetHandle<Text>(),
                 text.text,
                 text.fontSize,
                 text.richText,
                 text.minFontScale,
+                text.alignment,
                 size,
                 walk.pixelsPerUnit,
                 0,
                 {},
                 {}};
-        for (const GlyphQuad& q :
-             TextLayout::Lay(m_atlas, text.Runs(), size.x, size.y, walk.pixelsPerUnit, text.minFontScale)) {
+        for (const GlyphQuad& q : TextLayout::Lay(m_atlas, text.Runs(), size.x, size.y, walk.pixelsPerUnit,
+                                                  text.minFontScale, text.alignment)) {
             Vec2 a{q.x0 / size.x, q.y0 / size.y}, b{q.x1 / size.x, q.y1 / size.y};
             laid.points.insert(laid.points.end(), {a, {b.x, a.y}, b, a, b, {a.x, b.y}});
             laid.uvs.insert(laid.uvs.end(),

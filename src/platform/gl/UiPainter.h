@@ -17,6 +17,7 @@
 #include "platform/core/Handle.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/Mat4.h"
+#include "platform/ui/Text.h"
 
 namespace Quenby::Platform {
 
@@ -26,7 +27,6 @@ class GlTextureCache;
 class GlyphAtlas;
 class Image;
 class SceneObject;
-class Text;
 
 class UiPainter {
 public:
@@ -86,6 +86,7 @@ private:
         int fontSize;
         bool richText;
         float minFontScale;
+        TextAlignment alignment;
         Vec2 size;
         float pixelsPerUnit;
         std::uint64_t atlasGeneration;

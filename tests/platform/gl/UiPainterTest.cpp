@@ -176,6 +176,10 @@ TEST_F(UiPainterTest, TextIsDrawnInsideItsRectangleAndSizeTagsEnlargeIt) {
     EXPECT_NEAR(large.height / small.height, 4, 0.8);
     // Tags are not drawn: the ink is one letter wide.
     EXPECT_LT(large.width, 64);
+    // Aligned left, the line starts at the rectangle's left edge.
+    text.alignment = TextAlignment::Left;
+    Shoot();
+    EXPECT_LT(Ink().x, 8);
 }
 
 TEST_F(UiPainterTest, LongTextWrapsWithinItsWidthAndNonAsciiLettersAreDrawn) {
