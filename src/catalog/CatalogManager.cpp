@@ -15,6 +15,7 @@
 #include "input/OculusControllerInput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -499,7 +500,8 @@ void CatalogManager::SwitchRoomLights(bool on, bool immediate) {
 }
 
 void CatalogManager::CheckController() {
-    if (OculusControllerInput::m_controllerIsConnected) {
+    if (m_bShowingAbsentOculusController && GetEngine().GetInput().BackKeyDown()) m_absentControllerPanelClosed = true;
+    if (OculusControllerInput::m_controllerIsConnected || m_absentControllerPanelClosed) {
         SetCatalogOpacity(1);
         Panel(EntityMessage::GENERIC_Hide, UIobjectID::PanelControllerInactive);
         m_bShowingAbsentOculusController = false;

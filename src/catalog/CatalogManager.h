@@ -68,6 +68,8 @@ public:
     EntityState m_lastStateBeforeVideo = EntityState::CATALOGMANAGER_Highlights;
     Platform::Handle<Platform::CanvasGroup> m_cngPanelCatalog;
     bool m_bShowingAbsentOculusController = false;
+    // The back key closed the "no controller" panel: it stays closed in this scene.
+    bool m_absentControllerPanelClosed = false;
 
     void CreateContentSelectors();
     void CreateContentSelectors__NoZephrin();

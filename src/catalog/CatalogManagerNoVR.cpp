@@ -174,12 +174,13 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
     bool changed = false;
     Platform::Guard([&] {
         Utils::DebugLog("************************************ SHOWCONTENTS: " + strSearch);
-        if (strSearch.empty()) return;
         std::vector<std::string> words = SplitAtSpaces(strSearch);
         std::erase(words, std::string());
-        if (words.empty()) return;
+        // An emptied search shows every film again; a text of only spaces changes nothing.
+        if (words.empty() && !strSearch.empty()) return;
 
         float y = -m_contentTop;
+        int shown = 0;
         for (ContentSelectorNoVR* item : Items()) {
             const std::string title = item->m_txtTitle ? Lower(item->m_txtTitle->text) : "";
             const std::string tags = Lower(item->m_strTags);
@@ -198,9 +199,11 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
             if (matches) {
                 PlaceItem(item->Object(), y);
                 y -= m_contentHeigth;
+                ++shown;
             }
             item->m_visibleByFilter = matches;
         }
+        ShowNoMatch(strSearch, shown == 0);
         if (Platform::SceneObject* root = m_contentsRoot.Get())
             if (auto* rect = root->GetComponent<Platform::RectTransform>()) {
                 rect->offsetMin = {0, y};
@@ -209,6 +212,13 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
         changed = true;
     });
     return changed;
+}
+
+void CatalogManagerNoVR::ShowNoMatch(const std::string& search, bool noMatch) {
+    Platform::Text* label = m_txtNoMatch.Get();
+    if (!label) return;
+    label->text = noMatch ? "No film matches \"" + search + "\"" : "";
+    label->Object().SetActive(noMatch);
 }
 
 void CatalogManagerNoVR::ShowSearchPanel(bool showInputField, bool highlightSearchButton) {
@@ -223,7 +233,8 @@ void CatalogManagerNoVR::Callback_SearchFieldValueChanged(const std::string& tex
 
 void CatalogManagerNoVR::Callback_SearchFieldEndEdit(const std::string& text) {
     if (ShowContents(text, false, true, true)) DeselectAllTagButtons();
-    ShowSearchPanel(false, true);
+    // The field stays on screen while its text filters the list, so the filter can be seen.
+    ShowSearchPanel(!text.empty(), true);
 }
 
 // ---- deep links ----
@@ -312,7 +323,10 @@ void CatalogManagerNoVR::OnClick(const MessageData& data) {
             auto* tagButton = target ? target->Object().GetComponent<ContentCategorySelector>() : nullptr;
             if (!tagButton) break;
             if (State() != EntityState::CATALOGMANAGER_Navigation) SetState(EntityState::CATALOGMANAGER_Navigation);
+            // The tag replaces the search as the filter: its text goes first.
+            if (Platform::InputField* field = m_inpSearch.Get()) field->SetValue("");
             ShowContents(tagButton->m_tag, true, false, true);
+            ShowNoMatch("", false);
             DeselectAllTagButtons();
             tagButton->Select(true);
             ShowSearchPanel(false, false);
@@ -403,6 +417,27 @@ void CatalogManagerNoVR::LeaveWatching() {
     OpenPendingContent();
 }
 
+void CatalogManagerNoVR::Back() {
+    switch (State()) {
+        case EntityState::CATALOGMANAGER_WatchingContent:
+            EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
+            break;
+        case EntityState::CATALOGMANAGER_ContentDetails:
+            // A film still opening is stopped with its details.
+            if (EntityDB::GetState(EntityType::MediaManager, "", EntityState::_MEDIAMANAGER_State) ==
+                EntityState::MEDIAMANAGER_Loading)
+                EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
+            SetState(m_lastStateBeforeContentDetails);
+            break;
+        case EntityState::CATALOGMANAGER_Navigation:
+            ToUImanager(Shown(m_pnlQuit) ? EntityMessage::GENERIC_Hide : EntityMessage::GENERIC_Show,
+                        UIobjectID::PanelQuit);
+            break;
+        default:
+            break;
+    }
+}
+
 void CatalogManagerNoVR::SetAudioListener(bool on) {
     if (Platform::SceneObject* camera = m_mainCamera.Get())
         if (auto* listener = camera->GetComponent<Platform::AudioListener>()) listener->SetEnabled(on);
@@ -415,6 +450,7 @@ void CatalogManagerNoVR::Update() {
         Platform::Engine& engine = GetEngine();
         m_time += engine.DeltaTime();
         if (engine.GetInput().TouchCount() > 0) m_lastTouch = engine.GetInput().GetTouch(0).position;
+        if (engine.GetInput().BackKeyDown()) Back();
         if (State() == EntityState::CATALOGMANAGER_Navigation) ShowItems();
         SlideLeftPanel();
     });

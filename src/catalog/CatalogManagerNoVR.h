@@ -28,6 +28,7 @@ namespace Platform {
 class Camera;
 class InputField;
 class RectTransform;
+class Text;
 }  // namespace Platform
 
 class ContentDetails;
@@ -56,6 +57,9 @@ public:
     Platform::Handle<Platform::SceneObject> m_btnSearchHighlight;
     Platform::Handle<Platform::SceneObject> m_pnlSearch;
     Platform::Handle<Platform::SceneObject> m_btnPlayContent;
+    Platform::Handle<Platform::SceneObject> m_pnlQuit;
+    // Says that no film matches the search, with the search's text.
+    Platform::Handle<Platform::Text> m_txtNoMatch;
     EntityState m_lastStateBeforeContentDetails = EntityState::CATALOGMANAGER_Navigation;
     Platform::Handle<ContentSelectorNoVR> m_currentContentDetails;
     Platform::Handle<Platform::RectTransform> m_pnlLeftRectTr;
@@ -102,6 +106,10 @@ private:
     void SetAudioListener(bool on);
     void ShowItems();
     void SlideLeftPanel();
+    // The back key: a film stops, the details lead back to the list, the list asks whether to
+    // quit (or, asked already, stays).
+    void Back();
+    void ShowNoMatch(const std::string& search, bool noMatch);
     std::vector<ContentSelectorNoVR*> Items() const;
     void OpenContent(std::int32_t contentId);
     // The content of a link that came before the list or during a film.

@@ -13,6 +13,9 @@
 namespace Quenby {
 
 namespace {
+// A gaze that turned less than this since the last click (or the start) has not moved.
+constexpr float kStillDegrees = 2;
+
 void SetActive(const Platform::Handle<Platform::SceneObject>& object, bool on) {
     if (Platform::SceneObject* o = object.Get()) o->SetActive(on);
 }
@@ -36,6 +39,8 @@ void GazeTimeInput::Restart(bool reticleOn) {
     SetFSMState(EntityState::_VRPOINTER_State, EntityState::VRPOINTER_Out);
     m_reticleTimer = 0;
     if (image) image->fillAmount = 0;
+    if (Platform::SceneObject* camera = m_mainCamera.Get()) m_stillForward = camera->GetTransform().Forward();
+    m_gazeMoved = false;
 }
 
 void GazeTimeInput::Update() {
@@ -44,13 +49,13 @@ void GazeTimeInput::Update() {
         Platform::SceneObject* camera = m_mainCamera.Get();
         if (!camera) throw std::runtime_error("GazeTimeInput: no camera to look from (m_mainCamera)");
         PlaceReticle();
-        Report(EntityMessage::INPUTMANAGER_SetCustomRay, camera->GetTransform().Forward());
+        const Platform::Vec3 forward = camera->GetTransform().Forward();
+        if (Platform::Angle(forward, m_stillForward) > kStillDegrees) m_gazeMoved = true;
+        Report(EntityMessage::INPUTMANAGER_SetCustomRay, forward);
         if (Platform::SceneObject* reticle = m_cnvReticle.Get())
             Report(EntityMessage::INPUTMANAGER_SetCursorPosition, reticle->GetTransform().Position());
         if (InputManager::m_targetChanged) {
-            SetFSMState(EntityState::_VRPOINTER_State, InputManager::m_currentTarget
-                                                           ? EntityState::VRPOINTER_PreSelection
-                                                           : EntityState::VRPOINTER_Out);
+            SetFSMState(EntityState::_VRPOINTER_State, DwellOnNewTarget());
             InputManager::m_targetChanged = false;
             // A new target restarts the dwell from the beginning, not from the time left over.
             m_reticleTimer = 0;
@@ -74,6 +79,16 @@ void GazeTimeInput::PlaceReticle() {
     reticle->SetActive(hit && m_visibility);
 }
 
+EntityState GazeTimeInput::DwellOnNewTarget() {
+    Platform::SceneObject* target = InputManager::m_currentTarget.Get();
+    Platform::SceneObject* clicked = m_lastClickedTarget.Get();
+    // Hidden under the gaze (a film playing over the room), the clicked target has not been left.
+    if (clicked && target != clicked && clicked->ActiveInHierarchy()) m_lastClickedTarget = {};
+    if (!target) return EntityState::VRPOINTER_Out;
+    if (target == m_lastClickedTarget.Get() || !m_gazeMoved) return EntityState::VRPOINTER_Selected;
+    return EntityState::VRPOINTER_PreSelection;
+}
+
 bool GazeTimeInput::AdvanceDwell(float& fill) {
     const float dt = GetEngine().DeltaTime();
     switch (Dwell()) {
@@ -93,6 +108,8 @@ bool GazeTimeInput::AdvanceDwell(float& fill) {
                 return false;
             }
             m_lastClickedTarget = InputManager::m_currentTarget;
+            m_stillForward = m_mainCamera.Get()->GetTransform().Forward();
+            m_gazeMoved = false;
             SetFSMState(EntityState::_VRPOINTER_State, EntityState::VRPOINTER_Selected);
             m_reticleTimer = 0;
             fill = 0;

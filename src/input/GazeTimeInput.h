@@ -4,7 +4,9 @@
 // (at the hit, between the nearest and the default distance; off when nothing is hit), the
 // camera's forward direction goes out as the pointer ray, and the dwell advances: m_delayPeriod
 // of rest on a target, then m_selectionPeriod of progress shown as the fill of the reticle's
-// timer image, then one touch. It clicks again only after the target changes.
+// timer image, then one touch. A dwell needs a gaze that has moved since the last click (or the
+// start): a room or panel that appears under a gaze held still since then waits for the gaze to
+// move; the target clicked last waits until the gaze has left it while it was shown and comes back.
 
 #include "input/BaseInput.h"
 
@@ -41,9 +43,15 @@ private:
     // Activation and deactivation: the reticle canvas on or off, the dwell back to the start.
     void Restart(bool reticleOn);
     void PlaceReticle();
+    // The dwell state for the new target of this frame.
+    EntityState DwellOnNewTarget();
     // One step of the dwell; returns whether it clicks. `fill` is left alone when the dwell has
     // not started.
     bool AdvanceDwell(float& fill);
+
+    // Where the gaze was at the last click or the start, and whether it has turned away since.
+    Platform::Vec3 m_stillForward;
+    bool m_gazeMoved = false;
 };
 
 }  // namespace Quenby

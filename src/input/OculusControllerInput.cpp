@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
@@ -11,6 +12,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 
 namespace Quenby {
 
@@ -46,37 +48,79 @@ void OculusControllerInput::FinalizeUI(bool bImmediate) {
 void OculusControllerInput::Update() {
     if (!m_active) return;
     Platform::Guard([&] {
-        const Platform::GameController& pad = GetEngine().GetInput().Controller();
-        m_controllerIsConnected = pad.connected;
-        if (!pad.connected) {
-            ShowController(false);
-            m_swipeInProgress = false;
-            Back(false);
-            Report(EntityMessage::INPUTMANAGER_SetTouch, false);
-            Report(EntityMessage::INPUTMANAGER_SetSwipe, SwipeType::None);
-            return;
+        const Platform::Input& input = GetEngine().GetInput();
+        const Platform::GameController& pad = input.Controller();
+        m_controllerIsConnected = pad.connected || input.PointerPresent();
+        if (pad.connected) {
+            ShowController(m_visibility);
+            Point(pad.aim);
+            Report(EntityMessage::INPUTMANAGER_SetTouch, pad.trigger);
+            Report(EntityMessage::INPUTMANAGER_SetSwipe, Swipe(pad.leftStick));
+            Back(pad.back);
+        } else if (input.PointerPresent()) {
+            FollowMouse();
+        } else {
+            ReportNothing();
         }
-        ShowController(m_visibility);
-        Point(pad.aim);
-        Report(EntityMessage::INPUTMANAGER_SetTouch, pad.trigger);
-        Report(EntityMessage::INPUTMANAGER_SetSwipe, Swipe(pad.leftStick));
-        Back(pad.back);
     });
 }
 
+void OculusControllerInput::ReportNothing() {
+    ShowController(false);
+    m_swipeInProgress = false;
+    Back(false);
+    Report(EntityMessage::INPUTMANAGER_SetTouch, false);
+    Report(EntityMessage::INPUTMANAGER_SetSwipe, SwipeType::None);
+}
+
+void OculusControllerInput::FollowMouse() {
+    const Platform::Input& input = GetEngine().GetInput();
+    Platform::SceneObject* cameraObject = m_mainCamera.Get();
+    Platform::Camera* camera = cameraObject ? cameraObject->GetComponent<Platform::Camera>() : nullptr;
+    if (!camera) throw std::runtime_error("OculusControllerInput: no camera to point the mouse through (m_mainCamera)");
+    SetActive(m_controllerRoot, false);
+    SetActive(m_cnvReticle, m_visibility);
+    const Platform::Vec2 pointer = input.PointerPosition();
+    const Platform::Vec3 origin = camera->GetTransform().Position();
+    const Platform::Vec3 direction =
+        (camera->ScreenToWorldPoint({pointer.x, pointer.y, m_defaultDistance}) - origin).Normalized();
+    PointAlong({origin, direction}, Platform::Quat::LookRotation(direction));
+
+    if (input.PointerButtonDown(0)) {
+        m_pressPosition = pointer;
+        m_dragged = false;
+    }
+    SwipeType swipe = SwipeType::None;
+    if (input.PointerButton(0) && !m_dragged) {
+        const float dx = pointer.x - m_pressPosition.x;
+        if (std::fabs(dx) > m_dragSwipePixels) {
+            m_dragged = true;
+            swipe = dx < 0 ? SwipeType::Left : SwipeType::Right;
+        }
+    }
+    const float sideways = input.ScrollWheelSideways();
+    if (sideways != 0) swipe = sideways > 0 ? SwipeType::Left : SwipeType::Right;
+    Report(EntityMessage::INPUTMANAGER_SetTouch, input.PointerButtonUp(0) && !m_dragged);
+    Report(EntityMessage::INPUTMANAGER_SetSwipe, swipe);
+    Back(input.BackKeyHeld());
+}
+
 void OculusControllerInput::Point(const Platform::Quat& aim) {
-    m_controllerRotation = aim;
     Platform::SceneObject* controller = m_controller.Get();
     Platform::Vec3 origin = controller ? controller->GetTransform().Position() : Platform::Vec3::Zero();
     if (controller) controller->GetTransform().SetRotation(aim);
-    Platform::Vec3 direction = aim * Platform::Vec3::Forward();
-    Report(EntityMessage::INPUTMANAGER_SetCustomRay, Platform::Ray{origin, direction});
-    auto hit = GetEngine().GetPhysics().Raycast({origin, direction}, 2 * m_defaultDistance);
+    PointAlong({origin, aim * Platform::Vec3::Forward()}, aim);
+}
+
+void OculusControllerInput::PointAlong(const Platform::Ray& ray, const Platform::Quat& rotation) {
+    m_controllerRotation = rotation;
+    Report(EntityMessage::INPUTMANAGER_SetCustomRay, ray);
+    auto hit = GetEngine().GetPhysics().Raycast(ray, 2 * m_defaultDistance);
     float distance = hit ? std::clamp(hit->distance, m_minDistance, m_defaultDistance) : m_defaultDistance;
-    Platform::Vec3 cursor = origin + direction * distance;
+    Platform::Vec3 cursor = ray.origin + ray.direction * distance;
     if (Platform::SceneObject* reticle = m_reticle.Get()) {
         reticle->GetTransform().SetPosition(cursor);
-        reticle->GetTransform().SetRotation(aim);
+        reticle->GetTransform().SetRotation(rotation);
         reticle->SetActive(hit && m_visibility);
     }
     Report(EntityMessage::INPUTMANAGER_SetCursorPosition, cursor);

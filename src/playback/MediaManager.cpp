@@ -141,11 +141,15 @@ void MediaManager::Play(ContentSelector& content) {
     m_duration = 0;
     m_resumeSeekPosition = Resume().Find(content.m_id);
     Utils::DebugLog("LOAD " + url);
-    Platform::Guard([&] {
-        std::string refused = Player().Load(url);
-        if (!refused.empty()) Utils::DebugLog(refused);
-    });
+    std::string refused;
+    Platform::Guard([&] { refused = Player().Load(url); });
     SetFSMState(EntityState::_MEDIAMANAGER_State, EntityState::MEDIAMANAGER_Loading);
+    if (refused.empty()) return;
+    // A film the player refuses at once ends here, as a failed one does, so the next play is
+    // taken; the local copy is not to blame and stays.
+    Utils::DebugLog(refused);
+    EntityDB::SendMessage("UImanager", "", EntityMessage::UIMANAGER_SetTextInfo, "msg_content_error");
+    Callback_OnEnd();
 }
 
 std::string MediaManager::LocalCopy() const {

@@ -3,6 +3,7 @@
 #include "platform/ui/Image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,7 +14,7 @@
 #include "platform/core/Guard.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
-#include "platform/render/Camera.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Text.h"
 #include "state/GeneralData.h"
 #include "util/Utils.h"
@@ -124,12 +125,20 @@ void TransportControl::DeliverMessage(EntityMessage msg, const MessageData& data
 }
 
 Platform::Vec3 TransportControl::ClickPoint() const {
-    if (GeneralData::buildModality != BuildModality::NoVR) return InputManager::m_cursorPosition;
-    Platform::Camera* camera = m_camera.Get();
-    if (!camera) throw std::runtime_error("TransportControl: the scene gives no camera for the phone's clicks");
-    Platform::Input& input = GetEngine().GetInput();
-    Platform::Vec2 screen = input.TouchCount() > 0 ? input.GetTouch(0).position : input.PointerPosition();
-    return camera->ScreenToWorldPoint({screen.x, screen.y, 1});
+    const Platform::Vec3 start = WorldPosition(m_timelineCursorMin, "timeline start");
+    if (GeneralData::buildModality == BuildModality::NoVR) {
+        // The phone's controls lie on a screen canvas, where positions are pixels.
+        Platform::Input& input = GetEngine().GetInput();
+        Platform::Vec2 screen = input.TouchCount() > 0 ? input.GetTouch(0).position : input.PointerPosition();
+        return {screen.x, screen.y, start.z};
+    }
+    // The headset's: where the pointer ray crosses the controls' plane (the 3D cursor stands on
+    // whatever the ray hits behind them).
+    const Platform::Vec3 normal = m_timelineCursorMin.Get()->GetTransform().Forward();
+    const Platform::Vec3 origin = InputManager::m_rayOrigin, direction = InputManager::m_rayDirection;
+    const float along = Dot(direction, normal);
+    if (std::fabs(along) < 1e-6f) return InputManager::m_cursorPosition;
+    return origin + direction * (Dot(start - origin, normal) / along);
 }
 
 void TransportControl::ClickTimeline() {

@@ -9,7 +9,6 @@
 #include "platform/core/Math.h"
 
 namespace Quenby::Platform {
-class Camera;
 class SceneObject;
 class Text;
 }  // namespace Quenby::Platform
@@ -24,7 +23,6 @@ class TransportControl : public BaseEntity {
 public:
     // Scene settings.
     Platform::Handle<Platform::SceneObject> m_cnvControls;
-    Platform::Handle<Platform::Camera> m_camera;
     Platform::Handle<Platform::SceneObject> m_btnPlay;
     Platform::Handle<Platform::SceneObject> m_btnPause;
     Platform::Handle<Platform::SceneObject> m_timelineCursor;
@@ -47,7 +45,8 @@ protected:
 
 private:
     void ClickTimeline();
-    // The world point the user clicked: through the camera on the phone, the 3D cursor otherwise.
+    // The point the user clicked in the timeline's space: the tap's pixels on the phone, the pointer
+    // ray's crossing of the controls' plane in the headset.
     Platform::Vec3 ClickPoint() const;
 
     Platform::Vec3 m_timelineAxis;

@@ -38,7 +38,7 @@ void MediaPlayerVRScene::Build(Scene& scene, const SceneLaunch& launch) {
     // asks for its first panels.
     UImanager& ui = uiObject.AddComponent<UImanager>();
     GameManager& controller = controllerObject.AddComponent<GameManager>();
-    controller.m_buildModality = launch.modality.value_or(BuildModality::Oculus);
+    controller.m_buildModality = launch.modality.value_or(BuildModality::Cardboard);
     controller.m_useZephrin = launch.useZephrin;
     controller.m_varnEditor = launch.varnEditor;
     controller.m_bDebug = true;

@@ -275,6 +275,9 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
     contentsRect.pivot = {0.5f, 1};
     scroll.content = HandleOf(contentsRect);
 
+    Text& noMatch = SceneKit::Label(canvas, "txtNoMatch", Area::Band(0.6f, 0.68f, 20), "", 40);
+    noMatch.Object().SetActive(false);
+
     ContentDetails& details = BuildDetails(canvas, panels, toCatalog);
     BuildQuitButtons(Named(panels, "PanelQuit"), toCatalog);
 
@@ -298,6 +301,8 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
     catalog.m_contentSelectorPrefab.build = BuildItem;
     catalog.m_contentDetails = HandleOf(details);
     catalog.m_btnPlayContent = Named(details.Object(), "btnPlay").GetHandle();
+    catalog.m_pnlQuit = Named(panels, "PanelQuit").GetHandle();
+    catalog.m_txtNoMatch = HandleOf(noMatch);
     for (InputTarget* target : toCatalog) target->m_entityToNotify = HandleOf<BaseEntity>(catalog);
     Handle<CatalogManagerNoVR> handle = HandleOf(catalog);
     field.onValueChanged.AddListener([handle](const std::string& text) {

@@ -107,8 +107,6 @@ void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout)
     play.SetActive(false);
 
     controls.m_cnvControls = panel.GetHandle();
-    if (SceneObject* main = scene.Find("Main Camera"))
-        if (Camera* camera = main->GetComponent<Camera>()) controls.m_camera = camera->GetHandle<Camera>();
     controls.m_btnPlay = play.GetHandle();
     controls.m_btnPause = pause.GetHandle();
     controls.m_timelineCursor = cursor.GetHandle();
@@ -127,6 +125,8 @@ void Camera360Rig(Scene& scene) {
     SceneObject& cameraObject = longitude.AddChild("Camera360");
     Camera& camera = cameraObject.AddComponent<Camera>();
     camera.fieldOfView = 70;
+    // Shown while a film plays, it draws the picture in place of the main camera.
+    camera.depth = 1;
     manager.m_camera360 = camera.GetHandle<Camera>();
     manager.m_manualLongitudeNode = longitude.GetHandle();
     manager.m_minZoom = 0.7f;

@@ -1,5 +1,7 @@
 #include "scenes/SceneCatalog.h"
 
+#include <memory>
+
 #include "platform/core/Engine.h"
 #include "scenes/MediaPlayerNoVRScene.h"
 #include "scenes/MediaPlayerVRScene.h"
@@ -9,8 +11,15 @@ namespace Quenby {
 
 void SceneCatalog::RegisterAll(Platform::Engine& engine, const SceneLaunch& launch) {
     engine.RegisterScene(kStartScene, ModalitySelectorScene::Build);
-    engine.RegisterScene(MediaPlayerVRScene::kName,
-                         [launch](Platform::Scene& scene) { MediaPlayerVRScene::Build(scene, launch); });
+    // The headset scene opens in the flavour the command line named only as the first scene; opened
+    // later (from the start scene's choice or the phone list) it is the phone in a viewer.
+    auto direct = std::make_shared<bool>(launch.modality && *launch.modality != BuildModality::NoVR);
+    engine.RegisterScene(MediaPlayerVRScene::kName, [launch, direct](Platform::Scene& scene) {
+        SceneLaunch opened = launch;
+        if (!*direct) opened.modality = BuildModality::Cardboard;
+        *direct = false;
+        MediaPlayerVRScene::Build(scene, opened);
+    });
     engine.RegisterScene(MediaPlayerNoVRScene::kName, MediaPlayerNoVRScene::Build);
 }
 

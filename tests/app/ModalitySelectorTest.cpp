@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameManager.h"
 #include "app/ModalityManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -181,6 +182,35 @@ TEST_P(ModalitySelectorDevice, OffersTheViewerOnlyWhereOneFits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModalitySelectorDevice, ::testing::ValuesIn(kDevices), CaseName());
+
+// The flavour the headset scene was built with.
+BuildModality HeadsetFlavour(Platform::Engine& engine) {
+    Platform::SceneObject* controller = engine.FindObject("GameManager");
+    return controller ? controller->GetComponent<GameManager>()->m_buildModality : BuildModality::NoVR;
+}
+
+TEST_F(ModalitySelector, TheViewerChoiceOpensThePhoneInAViewer) {
+    OpenStartScene();
+    manager->Callback_ButtonCardboard();
+    ASSERT_TRUE(PumpUntil([&] { return engine.IsSceneLoaded("MediaPlayer_VR"); }));
+    EXPECT_EQ(HeadsetFlavour(engine), BuildModality::Cardboard);
+}
+
+TEST_F(ModalitySelector, TheHandControllerFlavourOfTheCommandLineIsOnlyTheFirstScene) {
+    SceneLaunch launch;
+    launch.modality = BuildModality::Oculus;
+    SceneCatalog::RegisterAll(engine, launch);
+    engine.LoadScene(SceneCatalog::FirstScene(launch));
+    engine.Start();
+    RunFrames(2);
+    EXPECT_EQ(HeadsetFlavour(engine), BuildModality::Oculus);
+    engine.LoadScene("ModalitySelector");
+    RunFrames(2);
+    manager = Object("ModalityManager").GetComponent<ModalityManager>();
+    manager->Callback_ButtonCardboard();
+    ASSERT_TRUE(PumpUntil([&] { return engine.IsSceneLoaded("MediaPlayer_VR"); }));
+    EXPECT_EQ(HeadsetFlavour(engine), BuildModality::Cardboard);
+}
 
 TEST_F(ModalitySelector, PushMessagesAreLoggedWithTheirDataInOrder) {
     OpenStartScene();

@@ -171,7 +171,12 @@ const Filter kFilters[] = {
     {"WholeTag", "#live", true, false, true, {"Night Train", "Verona Mare at Dawn"}},
     {"NoMatch", "zebra", false, true, true, {}},
     {"OnlySpaces", "   ", false, true, false, {"Night Train", "Alpine Ridge"}},
-    {"Empty", "", false, true, false, {"Night Train", "Alpine Ridge"}},
+    {"EmptyShowsEverything",
+     "",
+     false,
+     true,
+     true,
+     {"Night Train", "Alpine Ridge", "Verona Mare at Dawn", "Coral Garden", "Mare Nostrum"}},
 };
 
 class PhoneCatalogFilter : public PhoneCatalog, public ::testing::WithParamInterface<Filter> {};
@@ -205,11 +210,58 @@ TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     EXPECT_THAT(Filtered(), ElementsAre("Coral Garden"));
     EXPECT_FALSE(Object("btnTag#highlights").Find("Selection")->ActiveSelf());
     field->DeactivateInputField();
-    EXPECT_FALSE(Object("PanelSearch").ActiveSelf());
+    EXPECT_TRUE(Visible(Object("PanelSearch"))) << "the filtering text stays on screen";
+    EXPECT_EQ(Label("txtSearch").text, "coral");
     EXPECT_TRUE(Object("SearchHighlight").ActiveSelf());
-    // An emptied field keeps the last filter.
+    EXPECT_FALSE(Object("txtNoMatch").ActiveSelf());
+    field->SetValue("zebra");
+    EXPECT_THAT(Filtered(), ::testing::IsEmpty());
+    EXPECT_TRUE(Visible(Object("txtNoMatch")));
+    EXPECT_EQ(Label("txtNoMatch").text, "No film matches \"zebra\"");
+    // An emptied field shows every film again.
     field->SetValue("");
-    EXPECT_THAT(Filtered(), ElementsAre("Coral Garden"));
+    EXPECT_EQ(Filtered().size(), 5u);
+    EXPECT_FALSE(Object("txtNoMatch").ActiveSelf());
+    field->ActivateInputField();
+    field->DeactivateInputField();
+    EXPECT_FALSE(Object("PanelSearch").ActiveSelf()) << "nothing left to show";
+}
+
+TEST_F(PhoneCatalog, ATagButtonReplacesTheSearch) {
+    OpenCatalog();
+    Click("btnSearch");
+    auto* field = Object("inpSearch").GetComponent<Platform::InputField>();
+    field->SetValue("zebra");
+    Click("btnTag#live");
+    EXPECT_EQ(field->Value(), "");
+    EXPECT_THAT(Filtered(), ElementsAre("Night Train", "Verona Mare at Dawn"));
+    EXPECT_FALSE(Object("txtNoMatch").ActiveSelf());
+}
+
+TEST_F(PhoneCatalog, TheBackKeyStopsTheFilmLeavesTheDetailsAndAsksToQuit) {
+    OpenCatalog();
+    auto back = [&] {
+        engine.SetInputSampler([](Platform::Engine& e) { e.GetInput().PressBack(); });
+        RunFrames(1);
+        engine.SetInputSampler(nullptr);
+        RunFrames(30);
+    };
+    back();
+    EXPECT_TRUE(Visible(Object("PanelQuit")));
+    back();
+    EXPECT_FALSE(Visible(Object("PanelQuit")));
+
+    Click("Content 2 - Alpine Ridge");
+    ::Quenby::MediaManager::m_currentContent = Item("Content 2 - Alpine Ridge").GetHandle<ContentSelector>();
+    EntityDB::SendMessage("CatalogManagerNoVR", "", EntityMessage::MEDIAMANAGER_VideoStarted);
+    ASSERT_EQ(CatalogState(), EntityState::CATALOGMANAGER_WatchingContent);
+    back();
+    EXPECT_EQ(media->Count(EntityMessage::GENERIC_Stop), 1u);
+    EntityDB::SendMessage("CatalogManagerNoVR", "", EntityMessage::MEDIAMANAGER_VideoEnded);
+    ASSERT_EQ(CatalogState(), EntityState::CATALOGMANAGER_ContentDetails);
+    back();
+    EXPECT_EQ(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
+    EXPECT_EQ(media->Count(EntityMessage::GENERIC_Stop), 1u) << "no film was opening";
 }
 
 TEST_F(PhoneCatalog, TheClearButtonInTheSearchFieldEmptiesIt) {

@@ -214,6 +214,19 @@ TEST_F(HeadsetRoom, HandControllerAbsentPanelShowsWhileNoneIsConnected) {
     EXPECT_TRUE(run.HasLine(Hidden(8, "lbl_controller_inactive"))) << run.log;
 }
 
+TEST_F(HeadsetRoom, HandControllerAbsentPanelClosesWithTheBackKey) {
+    StartServer();
+    PlayerRun run = RunWith("Oculus",
+                            std::string(kStreaming) +
+                                "at 1.5 controller disconnect\n"
+                                "at 3 gaze \"lbl_controller_inactive\"\n"  // 6: shown
+                                "at 3.2 key back\n"
+                                "at 4 gaze \"lbl_controller_inactive\"\n",  // 8: closed
+                            "4.5");
+    EXPECT_TRUE(Acted(run, 6)) << run.log;
+    EXPECT_TRUE(run.HasLine(Hidden(8, "lbl_controller_inactive"))) << run.log;
+}
+
 TEST_F(HeadsetRoom, PostersAreCachedOnlineAndReadBackOffline) {
     StartServer();
     PlayerRun online = RunWith("Cardboard", "", "3");

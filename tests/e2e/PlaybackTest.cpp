@@ -172,7 +172,8 @@ TEST_F(Playback, TheTransportControlsPauseSeekAndStop) {
     // A click two thirds along the timeline seeks to two thirds of the film.
     Platform::Vec3 start = engine.ActiveScene().FindAnywhere("TimelineStart")->GetTransform().Position();
     Platform::Vec3 end = engine.ActiveScene().FindAnywhere("TimelineEnd")->GetTransform().Position();
-    InputManager::m_cursorPosition = start + (end - start) * (2.0f / 3);
+    InputManager::m_rayOrigin = {0, 0, 0};
+    InputManager::m_rayDirection = (start + (end - start) * (2.0f / 3)).Normalized();
     Click("btnTransportTimeline");
     Click("btnTransportPlay");
     ASSERT_TRUE(RunUntil([&] { return m_player->Position() >= 1900; }, 1));

@@ -114,6 +114,39 @@ TEST_F(WindowPhoneRun, AFilmPlaysOnTheSphereOfALandscapeWindow) {
     EXPECT_TRUE(ground.g > ground.b) << int(ground.r) << "," << int(ground.g) << "," << int(ground.b);
 }
 
+// Headless too, a paused 360° film on the phone turns with a finger's drag, zooms with a pinch and
+// follows the gyroscope: each gesture changes the picture.
+TEST_F(WindowPhoneRun, APaused360FilmTurnsWithADragAPinchAndTheGyroscope) {
+    StartServer();
+    const std::pair<const char*, const char*> gestures[] = {
+        {"drag", "at 6.3 drag 300 0 0.4\n"},
+        {"pinch", "at 6.3 pinch 200 600 0.4\n"},
+        {"gyroscope", "at 6.3 gyro 0.683 0.183 -0.183 0.683\n"},  // turned 30 degrees about the vertical
+    };
+    for (const auto& [name, gesture] : gestures) {
+        SCOPED_TRACE(name);
+        PlayerRun run = RunIn(false, name,
+                              "at 2 tap \"Content 2 - Alpine Ridge\"\n"
+                              "at 2.5 tap \"btnPlay\"\n"
+                              "at 5.5 touch 960 700 began\n"  // a tap shows the controls
+                              "at 5.6 touch 960 700 ended\n"
+                              "at 5.8 tap \"btnTransportPause\"\n"
+                              "at 6.1 screenshot before\n" +
+                                  std::string(gesture) + "at 7.5 screenshot after\nat 7.7 quit\n");
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        auto before = Shot(name, "before"), after = Shot(name, "after");
+        ASSERT_TRUE(before && after) << run.log;
+        // The middle band of the picture: the film alone, away from the controls and the buttons.
+        long difference = 0, samples = 0;
+        for (int y = before->Height() * 35 / 100; y < before->Height() * 65 / 100; y += 8)
+            for (int x = 0; x < before->Width(); x += 8, ++samples) {
+                Platform::Color32 a = before->GetPixel(x, y), b = after->GetPixel(x, y);
+                difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        EXPECT_GT(difference / samples, 30) << run.log;
+    }
+}
+
 TEST_F(WindowPhoneRun, TheViewerShowsTwoMatchingDistortedEyesSideBySide) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     StartServer();

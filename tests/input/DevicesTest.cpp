@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "input/MouseInput.h"
 #include "input/OculusControllerInput.h"
 #include "platform/input/Input.h"
@@ -117,6 +119,76 @@ TEST_F(DevicesTest, TheHandControllerTriggersFlicksAndGoesBackOnALongPress) {
         EXPECT_EQ(backs, f.backs);
     }
     EXPECT_FALSE(hand.m_bLongBack);
+}
+
+// Without a game controller, a desktop's mouse is the hand controller.
+TEST_F(DevicesTest, WithoutAControllerTheMouseIsTheHandController) {
+    OculusControllerInput& hand = Device<OculusControllerInput>("Hand");
+    Platform::Camera& camera = *hand.m_mainCamera.Get()->GetComponent<Platform::Camera>();
+    int backs = 0;
+    probe->onMessage = [&](Testing::Probe&, EntityMessage msg, const MessageData& data) {
+        if (msg == EntityMessage::INPUTMANAGER_OculusBack) ++backs;
+        if (msg == EntityMessage::UI_Click)
+            heard.push_back("UI_Click " + data.AsComponent<Platform::Component>()->Object().Name());
+    };
+    // What the mouse does in the next frame.
+    struct Mouse {
+        Platform::Vec2 at;
+        std::optional<bool> button;
+        float sideways = 0;
+        bool back = false;
+    } mouse;
+    engine.SetInputSampler([&](Platform::Engine& e) {
+        Platform::Input& input = e.GetInput();
+        input.SetPointer(mouse.at);
+        if (mouse.button) input.SetPointerButton(0, *mouse.button);
+        input.AddScrollWheelSideways(mouse.sideways);
+        input.SetBackHeld(mouse.back);
+    });
+    engine.GetInput().SetPointerPresent(true);
+    const Platform::Vec3 onLeft = camera.WorldToScreenPoint({-0.5f, 0, 2});
+    mouse.at = {onLeft.x, onLeft.y};
+    RunFrames(1, kFrame);
+    EXPECT_TRUE(OculusControllerInput::m_controllerIsConnected);
+    EXPECT_EQ(InputManager::m_currentTarget.Get(), left) << "the ray follows the pointer";
+
+    heard.clear();
+    mouse.button = true;
+    RunFrames(1, kFrame);
+    EXPECT_FALSE(InputManager::m_touchDown) << "a press alone is no click: it may become a drag";
+    mouse.button = false;
+    RunFrames(1, kFrame);
+    EXPECT_TRUE(InputManager::m_touchDown);
+    EXPECT_THAT(heard, ::testing::ElementsAre("UI_Click Left"));
+
+    // A drag to the left is a swipe to the left, and no click.
+    heard.clear();
+    mouse.button = true;
+    RunFrames(1, kFrame);
+    mouse.at.x -= 100;
+    RunFrames(1, kFrame);
+    EXPECT_TRUE(InputManager::m_swipeStarted);
+    EXPECT_EQ(InputManager::m_swipeType, SwipeType::Left);
+    mouse.button = false;
+    RunFrames(1, kFrame);
+    EXPECT_FALSE(InputManager::m_touchDown);
+    EXPECT_TRUE(heard.empty());
+
+    for (auto [notches, swipe] : {std::pair{1.0f, SwipeType::Left}, {-1.0f, SwipeType::Right}}) {
+        mouse.sideways = notches;
+        RunFrames(1, kFrame);
+        EXPECT_TRUE(InputManager::m_swipeStarted) << notches;
+        EXPECT_EQ(InputManager::m_swipeType, swipe) << notches;
+        mouse.sideways = 0;
+        RunFrames(1, kFrame);
+    }
+
+    mouse.back = true;
+    RunFrames(7, kFrame);
+    EXPECT_EQ(backs, 0);
+    RunFrames(3, kFrame);
+    EXPECT_EQ(backs, 1) << "the back key held 1 s";
+    engine.SetInputSampler(nullptr);
 }
 
 }  // namespace

@@ -101,6 +101,50 @@ TEST_P(DwellFrames, FillAndClick) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DwellFrames, ::testing::ValuesIn(kDwells), Testing::CaseName());
 
+// Clicks over `frames` frames of gaze held on `aim`.
+class StillGaze : public GazeFixture {
+protected:
+    int ClicksOver(int frames, Aim aim) {
+        int clicks = 0;
+        for (int i = 0; i < frames; ++i) {
+            Look(aim);
+            RunFrames(1, kFrame);
+            clicks += InputManager::m_touchDown ? 1 : 0;
+        }
+        return clicks;
+    }
+};
+
+TEST_F(StillGaze, ATargetAppearingUnderAStillGazeWaitsForTheGazeToMove) {
+    left->SetActive(false);
+    Look(Aim::Left);
+    // The flavour starts (its device activates) with the head already turned there.
+    EntityDB::SendMessage("GazeTimeInput", "Gaze", EntityMessage::GENERIC_Deactivate);
+    EntityDB::SendMessage("GazeTimeInput", "Gaze", EntityMessage::GENERIC_Activate);
+    EXPECT_EQ(ClicksOver(4, Aim::Left), 0);
+    left->SetActive(true);
+    EXPECT_EQ(ClicksOver(30, Aim::Left), 0) << "the room appeared under the gaze";
+    EXPECT_EQ(ClicksOver(1, Aim::Away), 0);
+    EXPECT_EQ(ClicksOver(30, Aim::Left), 1);
+}
+
+TEST_F(StillGaze, ATargetRisingIntoAGazeThatMovedSinceTheLastClickIsDwelledOn) {
+    left->SetActive(false);
+    EXPECT_EQ(ClicksOver(4, Aim::Left), 0);  // turned there after the start
+    left->SetActive(true);                   // the magazine rises into the gaze
+    EXPECT_EQ(ClicksOver(30, Aim::Left), 1);
+}
+
+TEST_F(StillGaze, TheClickedTargetHiddenAndShownAgainUnderTheGazeDoesNotClickAgain) {
+    ASSERT_EQ(ClicksOver(20, Aim::Left), 1);
+    left->SetActive(false);  // a film plays over it, and ends
+    EXPECT_EQ(ClicksOver(4, Aim::Left), 0);
+    left->SetActive(true);
+    EXPECT_EQ(ClicksOver(30, Aim::Left), 0);
+    EXPECT_EQ(ClicksOver(1, Aim::Right), 0);
+    EXPECT_EQ(ClicksOver(30, Aim::Left), 1) << "left and entered again";
+}
+
 // The reticle stands at the hit, between 1 m and 10 m, and shows only when something is hit and
 // the device is not hidden.
 struct ReticleCase {

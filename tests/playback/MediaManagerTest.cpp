@@ -354,6 +354,27 @@ TEST_F(MediaManagerTest, APlayerErrorShowsTheNoticeAndEndsPlayback) {
     EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Stopped);
 }
 
+TEST_F(MediaManagerTest, ALoadThePlayerRefusesShowsTheNoticeAndTheNextPlayIsTaken) {
+    std::ofstream(LocalCopy()) << "film";
+    GeneralData::isOnline = false;
+    Play();  // the player's backend starts with the first film
+    EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
+    Sent().clear();
+    fake->refusal = "no decoder for this file";
+    Play();
+    EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Stopped);
+    EXPECT_THAT(Sent(), Contains("UImanager UIMANAGER_SetTextInfo \"msg_content_error\""));
+    EXPECT_THAT(Sent(), Contains("UImanager GENERIC_Hide WaitTrail"));
+    EXPECT_THAT(Sent(), Contains("CatalogManager MEDIAMANAGER_VideoEnded"));
+    EXPECT_TRUE(std::filesystem::exists(LocalCopy())) << "the copy is not to blame";
+    fake->refusal.clear();
+    Play();
+    EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Loading);
+    EXPECT_EQ(std::count_if(fake->calls.begin(), fake->calls.end(),
+                            [](const std::string& c) { return c.rfind("Load ", 0) == 0; }),
+              3);
+}
+
 // Stopped more than 10 s before the end: the next play seeks there once ready; the end forgets.
 TEST_F(MediaManagerTest, AnInterruptedPlaybackResumesWhereItStopped) {
     PlayToFirstFrame(60000);

@@ -113,21 +113,40 @@ TEST_F(TransportControlTest, TheButtonsSendTheirRequests) {
                             "MEDIAMANAGER_ActivateTransportControl true", "GENERIC_Stop"));
 }
 
-// The timeline runs from (-1, 0, 2) to (1, 0, 2): a click seeks to its projection, clamped.
-TEST_F(TransportControlTest, ATimelineClickSeeksToItsProjection) {
+// The timeline runs from (-1, 0, 2) to (1, 0, 2): a click seeks to where the pointer ray from the
+// head crosses the controls' plane, clamped; the 3D cursor, on a wall 8 m away, plays no part.
+TEST_F(TransportControlTest, AHeadsetTimelineClickSeeksWhereTheRayCrossesTheControls) {
     const std::pair<Platform::Vec3, float> cases[] = {
         {{-1, 0, 2}, 0}, {{1, 0, 2}, 1},          {{-3, 0, 2}, 0},
         {{2, 0, 2}, 1},  {{0, 0.5f, 1.5f}, 0.5f}, {{0.5f, -2, 2}, 0.75f},
     };
     for (const auto& [point, t] : cases) {
         Requests().clear();
-        Quenby::InputManager::m_cursorPosition = point;
+        Quenby::InputManager::m_rayOrigin = {0, 0, 0};
+        Quenby::InputManager::m_rayDirection = point.Normalized();
+        Quenby::InputManager::m_cursorPosition = point.Normalized() * 8;
         Click(ButtonId::Button_Timeline);
         EXPECT_THAT(Requests(),
-                    ElementsAre("GENERIC_GoTo " + std::to_string(t), "MEDIAMANAGER_ActivateTransportControl true"));
+                    ElementsAre("GENERIC_GoTo " + std::to_string(t), "MEDIAMANAGER_ActivateTransportControl true"))
+            << point.x << "," << point.y << "," << point.z;
     }
     EXPECT_FLOAT_EQ(controls->TimelineLength(), 2);
     EXPECT_EQ(controls->TimelineAxis(), (Platform::Vec3{1, 0, 0}));
+}
+
+// On the phone the controls lie on a screen canvas: the timeline's ends and the tap are pixels.
+TEST_F(TransportControlTest, APhoneTimelineTapSeeksWhereItIsTapped) {
+    GeneralData::buildModality = BuildModality::NoVR;
+    start->GetTransform().SetPosition({100, 50, 0});
+    end->GetTransform().SetPosition({300, 50, 0});
+    for (auto [x, t] : {std::pair{200.0f, 0.5f}, {150.0f, 0.25f}, {290.0f, 0.95f}}) {
+        Requests().clear();
+        engine.GetInput().SetTouch(0, {x, 60}, Platform::TouchPhase::Ended);
+        Click(ButtonId::Button_Timeline);
+        EXPECT_THAT(Requests(),
+                    ElementsAre("GENERIC_GoTo " + std::to_string(t), "MEDIAMANAGER_ActivateTransportControl true"))
+            << x;
+    }
 }
 
 TEST_F(TransportControlTest, TheCursorAndTheTexts) {

@@ -26,7 +26,7 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
     glClearDepth(1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (const Camera* camera = Camera::Main()) {
+    if (const Camera* camera = Camera::Drawn()) {
         if (engine.GetXRDevice().LoadedDeviceName() == XRDevice::kCardboard) {
             const float scale = engine.GetXRDevice().EyeTextureResolutionScale();
             const int eyeWidth = std::max(1, static_cast<int>(width / 2 * scale));

@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/gl/GlTextureCache.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -11,6 +12,14 @@
 namespace Quenby::Platform {
 
 namespace {
+
+// The product of the object's local transforms up its chain of parents: a scale under a turned
+// parent stretches along the parent's axes, as it does in the scene.
+Mat4 ModelOf(const Transform& transform) {
+    const Mat4 local = Mat4::TRS(transform.LocalPosition(), transform.LocalRotation(), transform.LocalScale());
+    const Transform* parent = transform.Parent();
+    return parent ? ModelOf(*parent) * local : local;
+}
 
 const char* kVertex = R"(#version 330 core
 uniform mat4 uViewProjection;
@@ -111,10 +120,8 @@ void MeshPainter::Prepare(Engine& engine, const std::map<const Material*, std::s
         const Material& material = *renderer->material;
         auto film = shown.find(&material);
         const auto& texture = film != shown.end() ? film->second : material.mainTexture;
-        m_items.push_back({renderer->mesh, renderer->eye,
-                           Mat4::TRS(transform->Position(), transform->Rotation(), transform->LossyScale()),
-                           material.GetColor(Material::kMainColor), m_textures.Get(texture, frame),
-                           material.mainTextureScale, material.mainTextureOffset,
+        m_items.push_back({renderer->mesh, renderer->eye, ModelOf(*transform), material.GetColor(Material::kMainColor),
+                           m_textures.Get(texture, frame), material.mainTextureScale, material.mainTextureOffset,
                            renderer->mesh != MeshKind::SphereInside && !m_lights.empty()});
     }
 }

@@ -40,6 +40,7 @@ void Input::BeginFrame() {
     std::fill(std::begin(m_buttonsUp), std::end(m_buttonsUp), false);
     m_backDown = false;
     m_scrollWheel = 0;
+    m_scrollWheelSideways = 0;
 }
 
 void Input::SetTouch(int fingerId, Vec2 position, TouchPhase phase) {

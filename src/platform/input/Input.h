@@ -42,6 +42,10 @@ struct Touch {
 
 class Input {
 public:
+    // The attitude of a phone held upright in front of its user (90 degrees about x from lying
+    // flat, screen up): what the gyroscope reads until a sensor or a script says otherwise.
+    static constexpr Quat kUprightAttitude{0.70710678f, 0, 0, 0.70710678f};
+
     // Reading.
     const std::vector<Touch>& Touches() const { return m_touches; }
     int TouchCount() const { return static_cast<int>(m_touches.size()); }
@@ -51,8 +55,14 @@ public:
     bool PointerButtonDown(int button) const { return Valid(button) && m_buttonsDown[button]; }
     bool PointerButtonUp(int button) const { return Valid(button) && m_buttonsUp[button]; }
     bool BackKeyDown() const { return m_backDown; }
+    // The back key is held down (from its press to its release).
+    bool BackKeyHeld() const { return m_backHeld; }
     // Mouse-wheel notches turned in this frame, positive away from the user (desktop profiles).
     float ScrollWheel() const { return m_scrollWheel; }
+    // Sideways wheel notches turned in this frame, positive to the right.
+    float ScrollWheelSideways() const { return m_scrollWheelSideways; }
+    // A mouse or a touch screen drives the pointer (the window runtime has one).
+    bool PointerPresent() const { return m_pointerPresent; }
 
     bool GyroscopePresent() const { return m_gyroPresent; }
     bool GyroscopeEnabled() const { return m_gyroEnabled; }
@@ -73,7 +83,10 @@ public:
     void SetPointer(Vec2 position) { m_pointerPosition = position; }
     void SetPointerButton(int button, bool pressed);
     void PressBack() { m_backDown = true; }
+    void SetBackHeld(bool held) { m_backHeld = held; }
     void AddScrollWheel(float notches) { m_scrollWheel += notches; }
+    void AddScrollWheelSideways(float notches) { m_scrollWheelSideways += notches; }
+    void SetPointerPresent(bool present) { m_pointerPresent = present; }
     void SetGyroscopePresent(bool present);
     void SetGyroscopeAttitude(Quat attitude) { m_gyroAttitude = attitude; }
     void SetHeadRotation(Quat rotation) { m_headRotation = rotation; }
@@ -89,11 +102,14 @@ private:
     bool m_buttonsDown[kButtons] = {};
     bool m_buttonsUp[kButtons] = {};
     bool m_backDown = false;
+    bool m_backHeld = false;
     float m_scrollWheel = 0;
+    float m_scrollWheelSideways = 0;
+    bool m_pointerPresent = false;
     bool m_gyroPresent = false;
     bool m_gyroEnabled = false;
     float m_gyroInterval = 0.0167f;
-    Quat m_gyroAttitude;
+    Quat m_gyroAttitude = kUprightAttitude;
     Quat m_headRotation;
     GameController m_controller;
 };

@@ -21,6 +21,13 @@ Camera* Camera::Main() {
     return live.empty() ? nullptr : live.front();
 }
 
+Camera* Camera::Drawn() {
+    Camera* drawn = nullptr;
+    for (Camera* camera : TheList().Live())
+        if (!drawn || camera->depth > drawn->depth) drawn = camera;
+    return drawn;
+}
+
 void Camera::OnEnable() { TheList().Add(*this); }
 
 void Camera::OnDisable() { TheList().Remove(*this); }

@@ -13,9 +13,13 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
+    // Of the enabled cameras, the picture is drawn from the one of the highest depth.
+    float depth = 0;
 
     // The first camera enabled on an active object that is still so, or none.
     static Camera* Main();
+    // The enabled camera of the highest depth (the first enabled among equals), or none.
+    static Camera* Drawn();
 
     // The screen the camera draws on, in pixels (the device's screen).
     Vec2 PixelSize() const;

@@ -62,7 +62,8 @@ bool DesktopInput::Apply(Engine& engine, const DesktopEvent& event, std::vector<
             if (m_turning) {
                 Vec2 d = event.position - m_lastPointer;
                 m_yaw += d.x * kDegreesPerPixel;
-                m_pitch = Clamp(m_pitch - d.y * kDegreesPerPixel, -89, 89);
+                // Dragged up, the head looks up (positions count from the bottom).
+                m_pitch = Clamp(m_pitch + d.y * kDegreesPerPixel, -89, 89);
                 m_headMoved = true;
             }
             m_lastPointer = event.position;
@@ -82,17 +83,32 @@ bool DesktopInput::Apply(Engine& engine, const DesktopEvent& event, std::vector<
         case DesktopEvent::Kind::Wheel:
             if (!event.control) {
                 input.AddScrollWheel(event.wheel);
+                input.AddScrollWheelSideways(event.wheelSideways);
                 return true;
             }
             if (!m_gestureSteps.empty()) return false;
             Pinch(input.PointerPosition(), event.wheel);
             return true;
         case DesktopEvent::Kind::FingerDown:
-            return touch(event.finger + 1, TouchPhase::Began);
+            if (!touch(event.finger + 1, TouchPhase::Began)) return false;
+            if (m_primaryFinger < 0 && !m_mouseDown) {
+                m_primaryFinger = event.finger;
+                input.SetPointer(event.position);
+                input.SetPointerButton(0, true);
+            }
+            return true;
         case DesktopEvent::Kind::FingerMove:
-            return touch(event.finger + 1, TouchPhase::Moved);
+            if (!touch(event.finger + 1, TouchPhase::Moved)) return false;
+            if (event.finger == m_primaryFinger) input.SetPointer(event.position);
+            return true;
         case DesktopEvent::Kind::FingerUp:
-            return touch(event.finger + 1, TouchPhase::Ended);
+            if (!touch(event.finger + 1, TouchPhase::Ended)) return false;
+            if (event.finger == m_primaryFinger) {
+                m_primaryFinger = -1;
+                input.SetPointer(event.position);
+                input.SetPointerButton(0, false);
+            }
+            return true;
         case DesktopEvent::Kind::Key:
             Key(engine, event);
             return true;
@@ -108,6 +124,7 @@ bool DesktopInput::Apply(Engine& engine, const DesktopEvent& event, std::vector<
             }
             m_turning = false;
             std::fill(std::begin(m_keys), std::end(m_keys), false);
+            engine.GetInput().SetBackHeld(false);
             return true;
     }
     return true;
@@ -132,6 +149,7 @@ void DesktopInput::Key(Engine& engine, const DesktopEvent& event) {
         m_keys[arrow] = event.pressed;
         return;
     }
+    if (event.key == DesktopKey::Escape) engine.GetInput().SetBackHeld(event.pressed);
     if (!event.pressed) return;
     switch (event.key) {
         case DesktopKey::Escape:
@@ -165,7 +183,10 @@ void DesktopInput::TurnHead(Engine& engine) {
     // The desktop controls turn the head on top of what the gyroscope reports; a head pose set
     // otherwise (a script's look) stays until one of them moves.
     if (!m_headMoved && !input.GyroscopeEnabled()) return;
-    input.SetHeadRotation(Quat::Euler(-m_pitch, m_yaw, 0) * input.GyroscopeAttitude());
+    // The head looks straight ahead while the phone is held upright.
+    const Quat held =
+        input.GyroscopeEnabled() ? input.GyroscopeAttitude() * Input::kUprightAttitude.Inverse() : Quat::Identity();
+    input.SetHeadRotation(Quat::Euler(-m_pitch, m_yaw, 0) * held);
     m_headMoved = false;
 }
 

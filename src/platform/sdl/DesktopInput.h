@@ -1,10 +1,11 @@
 #pragma once
 // Turns the desktop's input events into the engine's input state, one frame at a time:
 //   - the mouse is the pointer, and its left button is also finger 0 (the player's touch input);
-//     real touches are fingers 1 and up;
-//   - Escape is the back key;
-//   - the wheel is the input's scroll wheel (scroll views follow it), Ctrl + wheel pinches (two
-//     fingers around the pointer moving apart or together);
+//     real touches are fingers 1 and up, and the first of them (while the mouse is not held)
+//     also drives the pointer and its primary button, as a touch screen does;
+//   - Escape is the back key (down in the frame of its press, held until its release);
+//   - the wheel is the input's scroll wheel (scroll views follow it), the sideways wheel its
+//     sideways notches, Ctrl + wheel pinches (two fingers around the pointer moving apart or together);
 //   - with a headset device loaded, a right-button drag and the arrow keys turn the head and R
 //     recentres it; otherwise the head follows the gyroscope when the device has one;
 //   - typed text goes to the focused text field (Backspace deletes a character, Enter ends the edit).
@@ -27,12 +28,13 @@ enum class DesktopKey { Escape, Left, Right, Up, Down, Recenter, Backspace, Ente
 struct DesktopEvent {
     enum class Kind { PointerMove, PointerButton, Wheel, FingerDown, FingerMove, FingerUp, Key, Text, FocusLost };
     Kind kind = Kind::PointerMove;
-    Vec2 position;         // pixels from the bottom-left corner
-    int button = 0;        // 0 left, 1 right, 2 middle
-    bool pressed = false;  // buttons and keys
-    float wheel = 0;       // notches, positive away from the user
-    bool control = false;  // Ctrl held (wheel)
-    int finger = 0;        // touches: the device's finger number
+    Vec2 position;            // pixels from the bottom-left corner
+    int button = 0;           // 0 left, 1 right, 2 middle
+    bool pressed = false;     // buttons and keys
+    float wheel = 0;          // notches, positive away from the user
+    float wheelSideways = 0;  // notches, positive to the right
+    bool control = false;     // Ctrl held (wheel)
+    int finger = 0;           // touches: the device's finger number
     DesktopKey key = DesktopKey::Other;
     std::string text;  // UTF-8
 };
@@ -64,6 +66,7 @@ private:
     std::deque<DesktopEvent> m_events;
     std::deque<Step> m_gestureSteps;
     bool m_mouseDown = false;
+    int m_primaryFinger = -1;  // the real finger that drives the pointer, -1: none
     bool m_turning = false;
     Vec2 m_lastPointer;
     bool m_keys[4] = {};  // left, right, up, down

@@ -59,6 +59,7 @@ SdlWindowRuntime::SdlWindowRuntime(Engine& engine, std::optional<double> quitAft
     m_gamepad = std::make_unique<SdlGamepad>();
     m_controller = std::make_unique<DesktopController>();
     engine.SetScreenCapture(m_capture.get());
+    engine.GetInput().SetPointerPresent(true);
     engine.SetClipboard(std::make_unique<SdlClipboard>());
     engine.SetInputSampler([this](Engine& e) {
         m_input->Sample(e);
@@ -143,6 +144,7 @@ void SdlWindowRuntime::PollEvents() {
             case SDL_MOUSEWHEEL:
                 d.kind = DesktopEvent::Kind::Wheel;
                 d.wheel = event.wheel.preciseY;
+                d.wheelSideways = event.wheel.preciseX;
                 d.control = (SDL_GetModState() & KMOD_CTRL) != 0;
                 break;
             case SDL_FINGERDOWN:

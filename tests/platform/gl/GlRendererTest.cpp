@@ -76,6 +76,25 @@ TEST_F(GlRendererTest, AMeshIsDrawnWithItsMaterialColourInFrontOfTheCamera) {
     EXPECT_TRUE(Near(100, 50, kBlack));
 }
 
+// A scale under a turned parent stretches along the parent's axes: a square quad turned a quarter
+// into a parent squashed along its z, and back, is a wide strip (a flat film's screen).
+TEST_F(GlRendererTest, AScaleUnderATurnedParentShapesTheChild) {
+    MeshRenderer& quad = Mesh(MeshKind::Quad, {0, 0, 0}, {1, 1, 1}, {1, 0, 0, 1});
+    SceneObject& picture = engine.ActiveScene().CreateRoot("Picture");
+    picture.GetTransform().SetPosition({0, 0, 2});
+    picture.GetTransform().SetLocalEulerAngles({90, 0, 0});
+    picture.GetTransform().SetLocalScale({1, 1, 0.25f});
+    quad.Object().SetParent(&picture, false);
+    quad.GetTransform().SetLocalPosition({0, 0, 0});
+    quad.GetTransform().SetLocalEulerAngles({-90, 0, 0});
+    Shoot();
+    // 2 m ahead, 1 m is some 43 pixels: the strip is that wide and a quarter of it high.
+    EXPECT_TRUE(Near(100, 50, kRed));
+    EXPECT_TRUE(Near(115, 50, kRed));
+    EXPECT_TRUE(Near(100, 60, kBlack));
+    EXPECT_TRUE(Near(100, 40, kBlack));
+}
+
 struct LightCase {
     const char* name;
     LightType type;

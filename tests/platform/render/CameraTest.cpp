@@ -57,5 +57,16 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCamera) {
     EXPECT_EQ(Camera::Main(), nullptr);
 }
 
+TEST_F(CameraTest, ThePictureIsDrawnFromTheEnabledCameraOfTheHighestDepth) {
+    SceneObject& second = engine.ActiveScene().CreateRoot("360");
+    Camera& film = second.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Drawn(), camera) << "the first among equals";
+    film.depth = 1;
+    EXPECT_EQ(Camera::Drawn(), &film);
+    EXPECT_EQ(Camera::Main(), camera) << "the main camera stays the main one";
+    second.SetActive(false);
+    EXPECT_EQ(Camera::Drawn(), camera);
+}
+
 }  // namespace
 }  // namespace Quenby::Platform

@@ -143,6 +143,63 @@ TEST_F(DesktopInputTest, RightDragAndArrowKeysTurnTheHeadOnlyWithAHeadsetAndRRec
     EXPECT_EQ(engine.GetXRDevice().RecenterCount(), before + 1);
 }
 
+TEST_F(DesktopInputTest, ARightDragUpLooksUp) {
+    engine.GetXRDevice().LoadDeviceByName(XRDevice::kCardboard);
+    RunFrames(1);
+    Push(Kind::PointerButton, {100, 100}, 1, true);
+    Push(Kind::PointerMove, {100, 140});  // up: positions count from the bottom
+    Push(Kind::PointerButton, {100, 140}, 1, false);
+    RunFrames(1);
+    // Looking up, the head's forward direction rises.
+    Vec3 forward = engine.GetInput().HeadRotation() * Vec3::Forward();
+    EXPECT_GT(forward.y, 0.1f);
+}
+
+TEST_F(DesktopInputTest, TheFirstRealFingerIsThePrimaryButtonAndDrivesThePointer) {
+    auto finger = [&](Kind kind, int id, Vec2 position) {
+        DesktopEvent e;
+        e.kind = kind;
+        e.finger = id;
+        e.position = position;
+        desktop.Push(e);
+    };
+    finger(Kind::FingerDown, 0, {50, 60});
+    RunFrames(1);
+    EXPECT_TRUE(engine.GetInput().PointerButtonDown(0));
+    EXPECT_EQ(engine.GetInput().PointerPosition(), (Vec2{50, 60}));
+    finger(Kind::FingerDown, 1, {300, 300});
+    finger(Kind::FingerMove, 0, {70, 60});
+    RunFrames(1);
+    EXPECT_TRUE(engine.GetInput().PointerButton(0));
+    EXPECT_EQ(engine.GetInput().PointerPosition(), (Vec2{70, 60})) << "only the first finger drives the pointer";
+    finger(Kind::FingerUp, 1, {300, 300});
+    RunFrames(1);
+    EXPECT_TRUE(engine.GetInput().PointerButton(0)) << "the second finger is not the primary button";
+    finger(Kind::FingerUp, 0, {70, 60});
+    RunFrames(1);
+    EXPECT_TRUE(engine.GetInput().PointerButtonUp(0));
+    EXPECT_FALSE(engine.GetInput().PointerButton(0));
+}
+
+TEST_F(DesktopInputTest, EscapeIsHeldUntilItsReleaseAndTheSidewaysWheelIsCounted) {
+    Key(DesktopKey::Escape);
+    RunFrames(3);
+    EXPECT_TRUE(engine.GetInput().BackKeyHeld());
+    EXPECT_FALSE(engine.GetInput().BackKeyDown());
+    Key(DesktopKey::Escape, false);
+    RunFrames(1);
+    EXPECT_FALSE(engine.GetInput().BackKeyHeld());
+    DesktopEvent sideways;
+    sideways.kind = Kind::Wheel;
+    sideways.wheelSideways = 1;
+    desktop.Push(sideways);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(engine.GetInput().ScrollWheelSideways(), 1);
+    EXPECT_FLOAT_EQ(engine.GetInput().ScrollWheel(), 0);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(engine.GetInput().ScrollWheelSideways(), 0);
+}
+
 TEST_F(DesktopInputTest, TypingGoesToTheFocusedFieldAndEnterEndsTheEdit) {
     auto& field = canvasObject->AddChild("Field").AddComponent<InputField>();
     std::vector<std::string> changes, ends;
