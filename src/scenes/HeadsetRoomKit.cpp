@@ -37,13 +37,10 @@ namespace Quenby {
 using namespace Platform;
 
 namespace {
-// The catalog canvas stands 3.2 m from the viewer, 1600 x 900 units across 2.6 m (all of it
-// within the lenses' sight), below eye height like a desk, turned to face the eye: the first
-// view, a little downwards, shows it whole.
+// The catalog canvas stands 3 m in front of the viewer, 1600 x 900 units across 4 m.
 constexpr Vec2 kCatalogSize{1600, 900};
-constexpr float kCatalogDistance = 3.2f;
-constexpr float kCatalogPitch = 20;  // degrees below eye height
-constexpr float kCatalogUnitsPerMetre = 620;
+constexpr float kCatalogDistance = 3;
+constexpr float kCatalogUnitsPerMetre = 400;
 // Six slots a page (3 x 2); neighbouring pages of a strip one canvas width apart.
 constexpr int kColumns = 3, kRows = 2;
 constexpr Vec2 kPageSize{1400, 560};
@@ -275,9 +272,6 @@ void Special(Scene& scene, const SpecialRow& row, Handle<SceneObject>& object, H
 void Catalog(Scene& scene, CatalogManager& manager) {
     SceneObject& canvas =
         SceneKit::WorldCanvas(scene, "CanvasCatalog", kCatalogSize, kCatalogDistance, kCatalogUnitsPerMetre);
-    const float pitch = kCatalogPitch * kDeg2Rad;
-    canvas.GetTransform().SetPosition({0, -std::sin(pitch) * kCatalogDistance, std::cos(pitch) * kCatalogDistance});
-    canvas.GetTransform().SetRotation(Quat::Euler(kCatalogPitch, 0, 0));
     SceneObject& panel = SceneKit::Element(canvas, "PanelCatalog", Area::Whole());
     CanvasGroup& group = panel.AddComponent<CanvasGroup>();
 

@@ -95,7 +95,7 @@ void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout)
                                  "lbl_pause", layout, controls);
     Control(panel, "btnTransportHome", {{0.13f, 0.06f}, {0.23f, 0.56f}}, ButtonId::Button_Home, "lbl_home", layout,
             controls);
-    SceneObject& timeline = Control(panel, "btnTransportTimeline", {{0.27f, 0.22f}, {0.97f, 0.4f}},
+    SceneObject& timeline = Control(panel, "btnTransportTimeline", {{0.28f, 0.2f}, {0.98f, 0.45f}},
                                     ButtonId::Button_Timeline, "", layout, controls);
     timeline.GetComponent<Image>()->cornerRadius = Theme::Radius::kPill;
     Image& fill = SceneKit::ProgressBar(timeline, "TimelineFill", Area::Whole(), 0);

@@ -35,8 +35,8 @@ const char* const kStreaming =
     "at 1.1 controller trigger up\n";
 // Where the controller and the head point: the first slot of the page in front, the Live
 // category button, the next-page button.
-const char* const kFirstSlot = "-13.6 -16";
-const char* const kLiveButton = "-16.2 -9.5";
+const char* const kFirstSlot = "-21 5.4";
+const char* const kLiveButton = "-25.6 15";
 
 class HeadsetRoom : public PlayerFixture {
 protected:

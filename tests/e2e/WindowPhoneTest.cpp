@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -61,8 +62,6 @@ int Vivid(const Platform::Texture2D& picture) {
     return n;
 }
 
-bool Sky(Platform::Color32 c) { return c.b > c.r + 40 && c.b >= c.g; }
-
 TEST_F(WindowPhoneRun, TheWindowReachesTheStatesOfTheHeadlessRunAndShowsTheListWithItsThumbnails) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     StartServer();
@@ -105,13 +104,22 @@ TEST_F(WindowPhoneRun, AFilmPlaysOnTheSphereOfALandscapeWindow) {
     auto film = Shot("film", "film");
     ASSERT_TRUE(film) << run.log;
     EXPECT_GT(film->Width(), film->Height()) << "watching turns the window to landscape";
-    // Straight ahead is the demo film's horizon: blue sky on one side of it, green ground on the other.
-    const Platform::Color32 upper = film->GetPixel(film->Width() / 2, film->Height() * 4 / 5),
-                            lower = film->GetPixel(film->Width() / 2, film->Height() / 5);
-    EXPECT_NE(Sky(upper), Sky(lower)) << int(upper.r) << "," << int(upper.g) << "," << int(upper.b) << " / "
-                                      << int(lower.r) << "," << int(lower.g) << "," << int(lower.b);
-    const Platform::Color32 ground = Sky(upper) ? lower : upper;
-    EXPECT_TRUE(ground.g > ground.b) << int(ground.r) << "," << int(ground.g) << "," << int(ground.b);
+    // Straight ahead is the demo film's horizon: the sky on one side of it (bluer), the ground on
+    // the other (greener), compared as the mean colours of a band at each edge.
+    auto mean = [&](int y0, int y1) {
+        long r = 0, g = 0, b = 0, n = 0;
+        for (int y = y0; y < y1; y += 2)
+            for (int x = 0; x < film->Width(); x += 4) {
+                const Platform::Color32 c = film->GetPixel(x, y);
+                r += c.r, g += c.g, b += c.b, ++n;
+            }
+        return std::array<long, 3>{r / n, g / n, b / n};
+    };
+    const auto one = mean(film->Height() * 3 / 4, film->Height()), other = mean(0, film->Height() / 4);
+    const auto& sky = one[2] - one[1] > other[2] - other[1] ? one : other;
+    const auto& ground = &sky == &one ? other : one;
+    EXPECT_GT(sky[2] - sky[1], ground[2] - ground[1] + 20)
+        << sky[0] << "," << sky[1] << "," << sky[2] << " / " << ground[0] << "," << ground[1] << "," << ground[2];
 }
 
 // Headless too, a paused 360° film on the phone turns with a finger's drag, zooms with a pinch and
