@@ -50,6 +50,8 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
 
     Text& messages =
         SceneKit::Label(canvas, "txtMessages", Area::Band(0.02f, 0.07f, Theme::Space::kL), "", Theme::Type::kBody);
+    Text& failureCause =
+        SceneKit::Label(canvas, "txtFailureCause", Area::Band(0.08f, 0.16f, Theme::Space::kL), "", Theme::Type::kLabel);
 
     SceneObject& controllerObject = scene.CreateRoot("GameManagerNoVR");
     SceneObject& uiObject = scene.CreateRoot("UImanager");
@@ -59,6 +61,7 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     GameManagerNoVR& controller = controllerObject.AddComponent<GameManagerNoVR>();
     controller.m_bDebug = true;
     controller.m_txtNoNetworkCountdown = countdown.GetHandle<Text>();
+    controller.m_txtFailureCause = failureCause.GetHandle<Text>();
 
     // At the right end of the catalog's bar, at the height of its buttons.
     MyButton& cardboard = SceneKit::Button(canvas, "btnCardboard", {{0.8f, 0.9384f}, {0.99f, 0.9916f}},

@@ -91,8 +91,11 @@ void MediaPlayerVRScene::Build(Scene& scene, const SceneLaunch& launch) {
         SceneKit::Label(noNetwork, "txtNoNetworkCountdown", Area::Band(0.1f, 0.45f, pad), "", Theme::Type::kTitle);
 
     Text& messages = SceneKit::Label(canvas, "txtMessages", Area::Band(0.76f, 0.84f, pad), "", Theme::Type::kBody);
+    Text& failureCause =
+        SceneKit::Label(canvas, "txtFailureCause", Area::Band(0.68f, 0.76f, pad), "", Theme::Type::kLabel);
 
     controller.m_txtNoNetworkCountdown = countdown.GetHandle<Text>();
+    controller.m_txtFailureCause = failureCause.GetHandle<Text>();
     controller.m_prgVideoDownload = bar.GetHandle<Image>();
     controller.m_txtVideoDownloadProgress = progressLine.GetHandle<Text>();
 

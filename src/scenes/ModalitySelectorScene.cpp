@@ -49,6 +49,9 @@ void ModalitySelectorScene::Build(Scene& scene) {
     SceneObject& info = SceneKit::Panel(canvas, "CanvasInfo", Area::Whole(), Theme::kBackground);
     SceneKit::Label(info, "lbl_starting", Area::Band(0.45f, 0.55f, Theme::Space::kXl), "Starting...",
                     Theme::Type::kHeadline);
+    // A tap while it waits is kept: the welcome that follows ends at once.
+    info.GetComponent<Image>()->raycastTarget = true;
+    info.AddComponent<Platform::Button>().onClick.AddListener(call(&ModalityManager::Callback_ButtonWelcome));
 
     SceneObject& main = SceneKit::Panel(canvas, "CanvasMain", Area::Whole(), Theme::kBackground);
     SceneKit::Label(main, "lbl_choose", Area::Band(0.7f, 0.8f, Theme::Space::kXl), "How do you want to watch?",

@@ -62,7 +62,8 @@ public:
                                        Platform::Color background);
     // A modal panel: a card over a backdrop that dims everything behind it.
     static Platform::SceneObject& Modal(Platform::SceneObject& parent, const std::string& name, Area area);
-    // A text label in the text colour; its object's name is its localisation id.
+    // A text label in the text colour; its object's name is its localisation id. It shows `text`,
+    // or the caption of that id in the language on screen when Captions has one.
     static Platform::Text& Label(Platform::SceneObject& parent, const std::string& name, Area area,
                                  const std::string& text, int fontSize);
     static Platform::Image& Picture(Platform::SceneObject& parent, const std::string& name, Area area,
