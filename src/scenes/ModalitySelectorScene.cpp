@@ -25,6 +25,7 @@ Platform::Button& ChoiceButton(SceneObject& parent, const std::string& name, Are
     object.GetComponent<Image>()->shadow = Theme::Elevation::kCard;
     Text& caption = SceneKit::Label(object, label, {{0, 0.45f}, {1, 1}, Theme::Space::kL}, Captions::WithIcon(label),
                                     Theme::Type::kHeadline);
+    caption.text = Captions::WithIcon(label);  // the caption in the language on screen, with its icon
     Text& line =
         SceneKit::Label(object, name + "What", {{0, 0}, {1, 0.5f}, Theme::Space::kL}, what, Theme::Type::kLabel);
     line.color = style == ControlStyle::Primary ? Theme::kOnAccent : Theme::kTextSecondary;

@@ -154,6 +154,8 @@ void SceneKit::Dress(SceneObject& control, const std::string& labelId, ControlSt
     Text& label =
         Label(control, labelId, {{0, 0}, {1, 1}, Theme::Space::kS}, iconOnly ? icon : Captions::WithIcon(labelId),
               iconOnly ? Theme::Type::kTitle : Theme::Type::kLabel);
+    // The label's own caption (in the language on screen) with its icon, or the icon alone.
+    label.text = iconOnly ? icon : Captions::WithIcon(labelId);
     if (style == ControlStyle::Primary) label.color = Theme::kOnAccent;
 }
 
