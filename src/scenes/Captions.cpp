@@ -70,12 +70,6 @@ std::string IconOf(std::string_view labelId) {
     return {};
 }
 
-std::string WithIcon(std::string_view labelId) {
-    std::string icon = IconOf(labelId);
-    // A no-break space: the icon stays on the line of its text.
-    return icon.empty() ? For(labelId) : icon + "\u00A0" + For(labelId);
-}
-
 std::string For(std::string_view labelId) { return Or(labelId, labelId); }
 
 std::string Or(std::string_view labelId, std::string_view fallback) {

@@ -23,9 +23,8 @@ Platform::Button& ChoiceButton(SceneObject& parent, const std::string& name, Are
     SceneObject& object = SceneKit::Element(parent, name, area);
     SceneKit::Dress(object, "", style);
     object.GetComponent<Image>()->shadow = Theme::Elevation::kCard;
-    Text& caption = SceneKit::Label(object, label, {{0, 0.45f}, {1, 1}, Theme::Space::kL}, Captions::WithIcon(label),
+    Text& caption = SceneKit::Label(object, label, {{0, 0.45f}, {1, 1}, Theme::Space::kL}, Captions::For(label),
                                     Theme::Type::kHeadline);
-    caption.text = Captions::WithIcon(label);  // the caption in the language on screen, with its icon
     Text& line =
         SceneKit::Label(object, name + "What", {{0, 0}, {1, 0.5f}, Theme::Space::kL}, what, Theme::Type::kLabel);
     line.color = style == ControlStyle::Primary ? Theme::kOnAccent : Theme::kTextSecondary;

@@ -151,11 +151,10 @@ void SceneKit::Dress(SceneObject& control, const std::string& labelId, ControlSt
     if (labelId.empty()) return;
     const std::string icon = Captions::IconOf(labelId);
     const bool iconOnly = style == ControlStyle::Icon && !icon.empty();
-    Text& label =
-        Label(control, labelId, {{0, 0}, {1, 1}, Theme::Space::kS}, iconOnly ? icon : Captions::WithIcon(labelId),
-              iconOnly ? Theme::Type::kTitle : Theme::Type::kLabel);
-    // The label's own caption (in the language on screen) with its icon, or the icon alone.
-    label.text = iconOnly ? icon : Captions::WithIcon(labelId);
+    Text& label = Label(control, labelId, {{0, 0}, {1, 1}, Theme::Space::kS}, iconOnly ? icon : Captions::For(labelId),
+                        iconOnly ? Theme::Type::kTitle : Theme::Type::kLabel);
+    // The label's caption in the language on screen, or its icon alone.
+    label.text = iconOnly ? icon : Captions::For(labelId);
     if (style == ControlStyle::Primary) label.color = Theme::kOnAccent;
 }
 
