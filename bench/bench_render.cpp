@@ -2,8 +2,10 @@
 // same OpenGL context in the same run (the counter "x_bare" is the ratio): a headset room with 500
 // catalog items (thumbnail, title, progress bar each) on a world-space canvas, and a playing 4K
 // 360-degree film on the inside of a sphere, its frames rendered by libmpv's OpenGL render API into
-// the sphere's texture (the film comes from scripts/make-demo-content --bench-film); and the room
-// left alone, drawn only when its picture changes, as the window draws.
+// the sphere's texture (the film comes from scripts/make-demo-content --bench-film), and the same
+// film on the mesh of each other layout (counter "x_sphere": the ratio to the equirectangular
+// sphere; the goal is at most 1.2); and the room left alone, drawn only when its picture changes,
+// as the window draws.
 // Off screen through EGL, so it runs on any machine with Mesa (llvmpipe without a GPU).
 
 #include <benchmark/benchmark.h>
@@ -90,14 +92,18 @@ std::filesystem::path BenchFilm() {
 }
 
 VideoPlayer* g_player = nullptr;
+// The film's mesh and whether beyond its picture is black (a 180° film), set by each case.
+MeshKind g_filmMesh = MeshKind::SphereInside;
+bool g_filmBlackOutside = false;
 
 void BuildFilm(Scene& scene) {
     scene.CreateRoot("Camera").AddComponent<Camera>();
     SceneObject& sphere = scene.CreateRoot("Sphere");
     sphere.GetTransform().SetLocalScale(Vec3::One() * 20);
     auto& renderer = sphere.AddComponent<MeshRenderer>();
-    renderer.mesh = MeshKind::SphereInside;
+    renderer.mesh = g_filmMesh;
     renderer.material = std::make_shared<Material>();
+    renderer.material->blackOutsidePicture = g_filmBlackOutside;
     g_player = &scene.CreateRoot("Player").AddComponent<VideoPlayer>();
     g_player->targetMaterials.push_back(renderer.material);
 }
@@ -193,7 +199,12 @@ void BM_Room500ItemsIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_Room500ItemsIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Film4K360(benchmark::State& state) {
+// Mean seconds per frame of the equirectangular sphere, which runs before the other layouts.
+double g_sphereSeconds = 0;
+
+void BM_Film4K(benchmark::State& state, MeshKind mesh, bool blackOutside) {
+    g_filmMesh = mesh;
+    g_filmBlackOutside = blackOutside;
     if (!std::filesystem::exists(BenchFilm())) {
         state.SkipWithError("no bench film: scripts/bench makes it (scripts/make-demo-content --bench-film)");
         return;
@@ -219,7 +230,14 @@ void BM_Film4K360(benchmark::State& state) {
     const double seconds = Measure(state, [&] { bench.engine.RunFrame(kFrameTime); });
     Compare(state, seconds);
     state.counters["fps"] = 1 / seconds;
+    if (mesh == MeshKind::SphereInside) g_sphereSeconds = seconds;
+    if (g_sphereSeconds > 0) state.counters["x_sphere"] = seconds / g_sphereSeconds;
 }
-BENCHMARK(BM_Film4K360)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Film4K, equirect360, MeshKind::SphereInside, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Film4K, halfsphere180, MeshKind::HalfSphereInside, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Film4K, fisheye180, MeshKind::FisheyeInside, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Film4K, cubemap360, MeshKind::CubemapInside, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -22,8 +22,8 @@ using Json = nlohmann::json;
 constexpr std::size_t kMaxNameLength = 500;
 constexpr std::size_t kMaxInfoLength = 10000;
 
-const std::set<std::string> kContentKeys{"id",        "name", "type", "view",    "media",
-                                         "thumbnail", "tags", "info", "owner_id"};
+const std::set<std::string> kContentKeys{"id",        "name", "type", "view",     "media",
+                                         "thumbnail", "tags", "info", "owner_id", "fov"};
 
 // Reads the members of one content of catalog.json and names the culprit when one is wrong.
 class ContentReader {
@@ -88,6 +88,17 @@ public:
         return *known;
     }
 
+    // A fisheye film's field of view in degrees; only that view type has one.
+    double Fov(ViewType view) const {
+        if (!m_content.contains("fov")) return kDefaultFisheyeFov;
+        if (view != ViewType::Fisheye180SideBySide) Fail("has \"fov\", which only a fisheye180-sbs film has");
+        const Json* value = Member("fov");
+        if (!value->is_number() || value->get<double>() < 90 || value->get<double>() > kMaxFisheyeFov) {
+            Fail("\"fov\" must be a number of degrees from 90 to 200");
+        }
+        return value->get<double>();
+    }
+
     std::vector<std::string> Tags() const {
         const Json* value = Member("tags");
         if (!value->is_array() || !std::all_of(value->begin(), value->end(), [](const Json& tag) {
@@ -130,6 +141,7 @@ struct Catalog::Entry {
     std::string name;
     std::string type;
     ViewType view = ViewType::Flat;
+    double fov = kDefaultFisheyeFov;
     std::string media;
     std::uintmax_t mediaSize = 0;
     std::string thumbnail;
@@ -186,6 +198,7 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
         }
         entry.type = reader.Text("type", "VIDEO");
         entry.view = reader.View();
+        entry.fov = reader.Fov(entry.view);
         std::tie(entry.media, entry.mediaSize) = reader.MediaFile("media", media);
         std::tie(entry.thumbnail, entry.thumbnailSize) = reader.MediaFile("thumbnail", media);
         entry.tags = reader.Tags();
@@ -214,12 +227,13 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             continue;
         }
         const auto summary = summaries.find(entry.id);
-        records.push_back({
+        nlohmann::ordered_json record{
             {"id", entry.id},
             {"name", entry.name},
             {"type", entry.type},
             {"is360", Is360(entry.view)},
             {"stereo", StereoOf(entry.view)},
+            {"view", ToString(entry.view)},
             {"data",
              {{"full_url", mediaUrl + MediaLibrary::AddressPath(entry.media) +
                                (entry.type == "VIDEO" ? "?v=" + m_media->Version(entry.media) : "")},
@@ -230,7 +244,9 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             {"tags", entry.tags},
             {"info", entry.info},
             {"ratings", summary != summaries.end() ? summary->second.ToJson() : RatingSummary().ToJson()},
-        });
+        };
+        if (entry.view == ViewType::Fisheye180SideBySide) record["fov"] = entry.fov;
+        records.push_back(std::move(record));
     }
     return records;
 }

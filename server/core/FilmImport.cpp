@@ -162,8 +162,8 @@ void CopyInto(const fs::path& source, FileHandle target, const fs::path& targetF
 // at most kThumbnailWidth pixels wide.
 void MakeThumbnail(const fs::path& film, const fs::path& thumbnail, ViewType view) {
     std::string filters;
-    if (view == ViewType::Stereo360) filters = "crop=iw:ih/2:0:0,";
-    if (view == ViewType::Stereo360SideBySide) filters = "crop=iw/2:ih:0:0,";
+    if (StereoOf(view) == "TOP_BOTTOM") filters = "crop=iw:ih/2:0:0,";
+    if (StereoOf(view) == "LEFT_RIGHT") filters = "crop=iw/2:ih:0:0,";
     filters += "thumbnail,scale='min(" + std::to_string(kThumbnailWidth) + ",iw)':-2";
     // "file:" keeps a name that looks like a protocol or an option a plain file.
     const ToolRun::Result made = ToolRun::Run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i",

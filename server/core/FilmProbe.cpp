@@ -42,6 +42,25 @@ std::optional<StereoLayout> StereoOf(const Json& sideData) {
     return std::nullopt;
 }
 
+// The spherical mapping side data's projection. A tiled equirectangular frame covers
+// width / (width + left + right) of the full circle, its bounds being the pixels cut off each side:
+// a half one is a 180° film.
+std::optional<Projection> ProjectionOf(const Json& sideData, int width) {
+    const std::string projection = Text(sideData, "projection");
+    if (projection == "equirectangular") return Projection::Sphere;
+    if (projection == "half equirectangular") return Projection::HalfSphere;
+    if (projection == "fisheye") return Projection::Fisheye;
+    if (projection == "cubemap") return Projection::Cubemap;
+    if (projection == "tiled equirectangular") {
+        const std::int64_t cut = std::int64_t{Number(sideData, "bound_left")} + Number(sideData, "bound_right");
+        if (width <= 0 || cut < 0) return std::nullopt;
+        const double degrees = 360.0 * width / static_cast<double>(width + cut);
+        if (degrees > 350) return Projection::Sphere;
+        if (degrees > 170 && degrees < 190) return Projection::HalfSphere;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 FilmFacts FilmProbe::Probe(const std::filesystem::path& film) {
@@ -77,7 +96,10 @@ FilmFacts FilmProbe::Parse(const std::string& ffprobeJson, const std::filesystem
         for (const Json& sideData : stream["side_data_list"]) {
             if (!sideData.is_object()) continue;
             const std::string type = Text(sideData, "side_data_type");
-            if (type == "Spherical Mapping") facts.spherical = true;
+            if (type == "Spherical Mapping") {
+                facts.spherical = true;
+                facts.projection = ProjectionOf(sideData, facts.width);
+            }
             if (type == "Stereo 3D") facts.stereo = StereoOf(sideData);
         }
     }

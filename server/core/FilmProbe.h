@@ -9,13 +9,18 @@ namespace QuenbyServer {
 // How a film's frame holds the two eyes of a stereo picture, as its metadata says.
 enum class StereoLayout { None, TopBottom, SideBySide };
 
+// The picture's projection, as its spherical metadata says: equirectangular over the whole sphere
+// or its front half, two fisheye circles, or a cubemap.
+enum class Projection { Sphere, HalfSphere, Fisheye, Cubemap };
+
 // What ffprobe tells of a film's first video stream that bears on its view type.
 struct FilmFacts {
     int width = 0;
     int height = 0;
-    bool spherical = false;                   // spherical mapping side data (a 360° projection)
-    std::optional<StereoLayout> stereo = {};  // stereo 3D side data, when the film has some
-    bool still = false;                       // one picture only: an image file or a one-frame film
+    bool spherical = false;                     // spherical mapping side data
+    std::optional<Projection> projection = {};  // its projection, when it names one we know
+    std::optional<StereoLayout> stereo = {};    // stereo 3D side data, when the film has some
+    bool still = false;                         // one picture only: an image file or a one-frame film
 };
 
 // Reads a film's facts with ffprobe (run through ToolRun).

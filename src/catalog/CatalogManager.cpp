@@ -158,7 +158,7 @@ void CatalogManager::InitializeState() {
         if (State() == EntityState::CATALOGMANAGER_WatchingContent) {
             const ContentSelector* content = MediaManager::m_currentContent.Get();
             if (!content) return;
-            bool is360 = content->m_viewType == ViewType::Mono360 || content->m_viewType == ViewType::Stereo360;
+            bool is360 = IsAroundViewer(content->m_viewType);
             row = is360 ? &kWatching360 : &kWatchingFlat;
         }
         if (!row) return;

@@ -1,10 +1,12 @@
 #include "catalog/ContentSelector.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "catalog/ContentRecordReader.h"
+#include "catalog/ViewLayout.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "net/DownloadManager.h"
@@ -78,6 +80,16 @@ void ContentSelector::Create_Zephrin(const nlohmann::ordered_json& json, const s
                      : record.Is("stereo", "NONE") ? ViewType::Mono360
                                                    : ViewType::Stereo360;
     m_stereoSideBySide = record.Is("stereo", "LEFT_RIGHT") || record.Is("stereo", "SBS");
+    // "view" names the layout exactly; one this player does not know leaves "is360" and "stereo"
+    // deciding, as for a server that sends no "view".
+    if (record.Has("view")) {
+        if (const auto layout = ViewLayoutNamed(record.String("view"))) {
+            m_viewType = layout->view;
+            m_stereoSideBySide = layout->sideBySide;
+        }
+    }
+    m_fisheyeFov =
+        record.Has("fov") ? std::clamp(record.Float("fov"), kMinFisheyeFov, kMaxFisheyeFov) : kDefaultFisheyeFov;
     m_url.clear();
     m_fileName.clear();
 
@@ -155,7 +167,7 @@ void ContentSelector::Create(const std::string& nm, ContentType contentType, Vie
 void ContentSelector::ShowTexts(const std::string& info) {
     if (Platform::Text* title = m_txtTitle.Get()) title->text = m_name;
     if (Platform::Text* label = m_txtInfo.Get()) label->text = info;
-    Show(m_logo360, m_viewType == ViewType::Mono360 || m_viewType == ViewType::Stereo360);
+    Show(m_logo360, IsAroundViewer(m_viewType));
 }
 
 void ContentSelector::RequestThumbnail(const std::string& address) {

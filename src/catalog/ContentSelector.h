@@ -20,6 +20,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "catalog/ContentRating.h"
+#include "catalog/ViewLayout.h"
 #include "framework/BaseEntity.h"
 #include "platform/core/Handle.h"
 
@@ -43,6 +44,8 @@ public:
     ViewType m_viewType = ViewType::Flat2D;
     // A stereo film's eyes side by side (left half: left eye), not top and bottom.
     bool m_stereoSideBySide = false;
+    // A fisheye film's field of view, in degrees.
+    float m_fisheyeFov = kDefaultFisheyeFov;
     bool m_visibleByFilter = false;
     std::string m_url;       // folder address of the video (ends with "/" in the platform format)
     std::string m_fileName;  // file name of the video

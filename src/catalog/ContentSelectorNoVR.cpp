@@ -78,7 +78,7 @@ void ContentSelectorNoVR::CheckVisibility(bool) {
     const bool hasPicture = thumb && thumb->texture;
     if (thumb) thumb->Object().SetActive(m_isVisible && hasPicture);
     Show(m_thumbDefault, m_isVisible && !hasPicture);
-    Show(m_logo360, m_isVisible && (m_viewType == ViewType::Mono360 || m_viewType == ViewType::Stereo360));
+    Show(m_logo360, m_isVisible && IsAroundViewer(m_viewType));
     Show(m_infoPanel, m_isVisible);
     if (Platform::Button* button = m_button.Get()) button->interactable = m_isVisible;
 }

@@ -38,11 +38,18 @@
     X(Video, 0)                 \
     X(Image, 1)
 
-// Projection of a content.
+// Projection of a content: flat, 360° equirectangular (mono or stereo), 180° equirectangular (mono
+// or stereo), two fisheye pictures side by side, a 360° equi-angular cubemap, a 3D film on the flat
+// screen.
 #define QUENBY_VIEW_TYPES(X) \
     X(Flat2D, 0)             \
     X(Mono360, 1)            \
-    X(Stereo360, 2)
+    X(Stereo360, 2)          \
+    X(Mono180, 3)            \
+    X(Stereo180, 4)          \
+    X(Fisheye180, 5)         \
+    X(Cubemap360, 6)         \
+    X(Flat3D, 7)
 
 // Identity of a pointer target or button; travels in the data of UI_Enter, UI_Exit and UI_Click.
 #define QUENBY_BUTTON_IDS(X)            \
@@ -150,5 +157,12 @@ QUENBY_DECLARE_ENUM(InputSound, QUENBY_INPUT_SOUNDS)
 QUENBY_DECLARE_ENUM(SoundId, QUENBY_SOUND_IDS)
 QUENBY_DECLARE_ENUM(DownloadType, QUENBY_DOWNLOAD_TYPES)
 QUENBY_DECLARE_ENUM(DownloadState, QUENBY_DOWNLOAD_STATES)
+
+// Whether a content of this view type is seen around the viewer rather than on the flat screen.
+constexpr bool IsAroundViewer(ViewType view) { return view != ViewType::Flat2D && view != ViewType::Flat3D; }
+// Whether it covers only the half sphere in front (a 180° or fisheye film).
+constexpr bool IsHalfSphere(ViewType view) {
+    return view == ViewType::Mono180 || view == ViewType::Stereo180 || view == ViewType::Fisheye180;
+}
 
 }  // namespace Quenby

@@ -1,6 +1,8 @@
 #include "playback/Camera360Manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "framework/EntityDB.h"
@@ -136,7 +138,7 @@ void Camera360Manager::InitializeData() {
     if (m_touchStartPos) m_touchStartPos->fill(Vec2{0, 0});
     camera.fieldOfView = m_initialFov;
 
-    if (m_viewTipe == ViewType::Flat2D) return;
+    if (!IsAroundViewer(m_viewTipe)) return;
     Platform::Input& input = GetEngine().GetInput();
     bool gyroscope = input.GyroscopePresent();
     if (gyroscope) {
@@ -152,7 +154,7 @@ void Camera360Manager::Update() {
         return;
     // The engine's input always carries touches (the window runtime turns mouse presses into them).
     GetTouches();
-    if (m_viewTipe == ViewType::Flat2D) return;
+    if (!IsAroundViewer(m_viewTipe)) return;
 
     Quat attitude = GetEngine().GetInput().GyroscopeAttitude();
     Quat target = (m_cameraBaseRot * m_swipeRot) * (ConvertRotation(m_referenceRot * attitude) * GetRotFix());
@@ -164,6 +166,18 @@ void Camera360Manager::Update() {
     if (Platform::Camera* camera = m_camera360.Get()) camera->GetTransform().SetLocalEulerAngles({m_manualRot.x, 0, 0});
 }
 
+float Camera360Manager::DragYawLimit() const {
+    if (!IsHalfSphere(m_viewTipe)) return std::numeric_limits<float>::infinity();
+    // A film of the half sphere in front: the view's side edge stops at the film's edge.
+    const Platform::Camera* camera = m_camera360.Get();
+    const Platform::DeviceProfile& device = GetEngine().GetDevice();
+    if (!camera || device.screenHeight <= 0) return 90;
+    const float aspect = static_cast<float>(device.screenWidth) / static_cast<float>(device.screenHeight);
+    const float halfWidth =
+        std::atan(std::tan(camera->fieldOfView * 0.5f * Platform::kDeg2Rad) * aspect) * Platform::kRad2Deg;
+    return std::max(0.0f, 90 - halfWidth);
+}
+
 void Camera360Manager::GetTouches() {
     Platform::Engine& engine = GetEngine();
     float dt = engine.DeltaTime();
@@ -171,7 +185,7 @@ void Camera360Manager::GetTouches() {
     const Platform::Input& input = engine.GetInput();
     int count = input.TouchCount();
     if (count == 0) return;
-    bool flat = m_viewTipe == ViewType::Flat2D;
+    bool flat = !IsAroundViewer(m_viewTipe);
 
     if (count == 1) {
         const Platform::Touch& touch = input.GetTouch(0);
@@ -183,13 +197,14 @@ void Camera360Manager::GetTouches() {
             case Platform::TouchPhase::Moved: {
                 if (flat || !m_touchIsOnScreen) break;
                 Vec2 d = touch.deltaPosition;
+                const float limit = DragYawLimit();
                 if (input.GyroscopeEnabled()) {
-                    m_rotY -= kDragDegreesPerPixel * d.x;
+                    m_rotY = std::clamp(m_rotY - kDragDegreesPerPixel * d.x, -limit, limit);
                     m_swipeRot = Quat::AngleAxis(m_rotY, Vec3::Up());
                     m_manualRot = Vec3::Zero();
                 } else {
                     m_swipeRot = Quat::Identity();
-                    m_manualRot.y -= kDragDegreesPerPixel * d.x;
+                    m_manualRot.y = std::clamp(m_manualRot.y - kDragDegreesPerPixel * d.x, -limit, limit);
                     m_manualRot.x = std::clamp(m_manualRot.x + kDragDegreesPerPixel * d.y, -90.0f, 90.0f);
                 }
                 break;

@@ -43,6 +43,9 @@ public:
     void RecalculateReferenceRotation();
     void InitializeData();
     void GetTouches();
+    // How far a drag may turn the view from ahead: unbounded, but for a film of the half sphere
+    // only until the view's side reaches the film's edge.
+    float DragYawLimit() const;
     void GetMouse() {}
 
     void DeliverMessage(EntityMessage msg, const MessageData& data, float delay) override;

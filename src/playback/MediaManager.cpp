@@ -30,20 +30,73 @@ void SetShown(Platform::SceneObject* screen, bool shown) {
     if (screen) screen->SetActive(shown);
 }
 
-// Which part of the frame a stereo screen shows: the top half for the left eye and the bottom
-// half for the right (rows count from the bottom), or the left and right halves side by side.
-void ShowPartOfFrame(Platform::SceneObject* screen, bool leftEye, bool sideBySide) {
+// What a screen shows of the frame: all of it, or one eye's part of a stereo frame.
+enum class FramePart { Whole, LeftEye, RightEye };
+
+// Sets what `screen` shows: its mesh, the eye that sees it, the part of the frame (the top half
+// for the left eye and the bottom half for the right, rows counting from the bottom, or the left
+// and right halves side by side), the picture's zoom on the mesh and whether beyond the picture is
+// black.
+void Fit(Platform::SceneObject* screen, Platform::MeshKind mesh, FramePart part, bool sideBySide, float zoom,
+         bool blackOutside) {
     if (!screen) return;
     auto* renderer = screen->GetComponent<Platform::MeshRenderer>();
     if (!renderer || !renderer->material) return;
+    renderer->mesh = mesh;
+    renderer->eye = part == FramePart::Whole     ? Platform::StereoEye::Both
+                    : part == FramePart::LeftEye ? Platform::StereoEye::Left
+                                                 : Platform::StereoEye::Right;
     Platform::Material& material = *renderer->material;
-    if (sideBySide) {
+    material.pictureZoom = zoom;
+    material.blackOutsidePicture = blackOutside;
+    const bool left = part == FramePart::LeftEye;
+    if (part == FramePart::Whole) {
+        material.mainTextureScale = {1, 1};
+        material.mainTextureOffset = {0, 0};
+    } else if (sideBySide) {
         material.mainTextureScale = {0.5f, 1};
-        material.mainTextureOffset = {leftEye ? 0.0f : 0.5f, 0};
+        material.mainTextureOffset = {left ? 0.0f : 0.5f, 0};
     } else {
         material.mainTextureScale = {1, 0.5f};
-        material.mainTextureOffset = {0, leftEye ? 0.5f : 0.0f};
+        material.mainTextureOffset = {0, left ? 0.5f : 0.0f};
     }
+}
+
+// The sphere mesh of a view type seen around the viewer.
+Platform::MeshKind SphereOf(ViewType view) {
+    switch (view) {
+        case ViewType::Mono180:
+        case ViewType::Stereo180:
+            return Platform::MeshKind::HalfSphereInside;
+        case ViewType::Fisheye180:
+            return Platform::MeshKind::FisheyeInside;
+        case ViewType::Cubemap360:
+            return Platform::MeshKind::CubemapInside;
+        default:
+            return Platform::MeshKind::SphereInside;
+    }
+}
+
+bool IsStereoSphere(ViewType view) {
+    return view == ViewType::Stereo360 || view == ViewType::Stereo180 || view == ViewType::Fisheye180;
+}
+
+// The shape of one eye's picture of a 3D film in a `width` x `height` frame. A frame of an
+// ordinary film's shape holds both eyes squeezed to half (the common half side-by-side and half
+// top-and-bottom films): each eye is meant at the frame's shape. A frame twice as wide (or tall)
+// holds them at full size: each eye is its half.
+float EyeHeightOverWidth(int width, int height, bool sideBySide) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (sideBySide) return w >= 2.5f * h ? h / (w / 2) : h / w;
+    return h >= w ? (h / 2) / w : h / w;
+}
+
+// The quad of the flat screen that shows the film (FlatScreen > Frame > Picture > Quad), and the
+// right eye's beside it.
+Platform::SceneObject* FlatQuad(Platform::SceneObject* flat, std::size_t eye) {
+    if (!flat || flat->ChildCount() == 0) return nullptr;
+    Platform::SceneObject& picture = flat->Child(0).Child(0);
+    return picture.ChildCount() > eye ? &picture.Child(eye) : nullptr;
 }
 
 ResumePositions Resume() { return ResumePositions(GeneralData::localDataPath); }
@@ -197,16 +250,30 @@ void MediaManager::UnloadAndStop(EntityMessage waitTrail) {
 
 void MediaManager::ShowScreen(bool show) {
     ContentSelector* content = m_currentContent.Get();
-    ViewType view = content ? content->m_viewType : ViewType::Flat2D;
-    bool stereo = show && content && view == ViewType::Stereo360;
-    if (stereo) {
-        ShowPartOfFrame(m_leftScreen.Get(), true, content->m_stereoSideBySide);
-        ShowPartOfFrame(m_rightScreen.Get(), false, content->m_stereoSideBySide);
+    const bool on = show && content;
+    const ViewType view = on ? content->m_viewType : ViewType::Flat2D;
+    const bool sideBySide = on && content->m_stereoSideBySide;
+    const bool stereoSphere = on && IsStereoSphere(view);
+    const bool monoSphere = on && IsAroundViewer(view) && !IsStereoSphere(view);
+    const bool flat = on && !IsAroundViewer(view);
+    const bool flat3D = flat && view == ViewType::Flat3D;
+    const bool black = IsHalfSphere(view);
+    if (stereoSphere) {
+        const float zoom = view == ViewType::Fisheye180 ? kDefaultFisheyeFov / content->m_fisheyeFov : 1;
+        Fit(m_leftScreen.Get(), SphereOf(view), FramePart::LeftEye, sideBySide, zoom, black);
+        Fit(m_rightScreen.Get(), SphereOf(view), FramePart::RightEye, sideBySide, zoom, black);
     }
-    SetShown(m_leftScreen.Get(), stereo);
-    SetShown(m_rightScreen.Get(), stereo);
-    SetShown(m_monoScreen.Get(), show && content && view == ViewType::Mono360);
-    SetShown(m_flatScreen.Get(), show && content && view == ViewType::Flat2D);
+    if (monoSphere) Fit(m_monoScreen.Get(), SphereOf(view), FramePart::Whole, false, 1, black);
+    if (flat) {
+        Fit(FlatQuad(m_flatScreen.Get(), 0), Platform::MeshKind::Quad, flat3D ? FramePart::LeftEye : FramePart::Whole,
+            sideBySide, 1, false);
+        Fit(FlatQuad(m_flatScreen.Get(), 1), Platform::MeshKind::Quad, FramePart::RightEye, sideBySide, 1, false);
+    }
+    SetShown(m_leftScreen.Get(), stereoSphere);
+    SetShown(m_rightScreen.Get(), stereoSphere);
+    SetShown(m_monoScreen.Get(), monoSphere);
+    SetShown(m_flatScreen.Get(), flat);
+    SetShown(FlatQuad(m_flatScreen.Get(), 1), flat3D);
 }
 
 void MediaManager::Callback_OnReady() {
@@ -229,13 +296,12 @@ void MediaManager::Callback_OnVideoFirstFrameReady() {
     EntityDB::SendMessage(CatalogManagerType(), "", EntityMessage::MEDIAMANAGER_VideoStarted);
     ContentSelector* content = m_currentContent.Get();
     Platform::SceneObject* flat = m_flatScreen.Get();
-    if (content && content->m_viewType == ViewType::Flat2D && flat) {
-        int width = Player().VideoWidth();
-        if (width > 0) {
-            int height = Player().VideoHeight();
-            Platform::SceneObject& picture = flat->Child(0).Child(0);
-            picture.GetTransform().SetLocalScale({1, 1, static_cast<float>(height) / static_cast<float>(width)});
-        }
+    const int width = Player().VideoWidth(), height = Player().VideoHeight();
+    if (content && !IsAroundViewer(content->m_viewType) && flat && width > 0 && height > 0) {
+        const float ratio = content->m_viewType == ViewType::Flat3D
+                                ? EyeHeightOverWidth(width, height, content->m_stereoSideBySide)
+                                : static_cast<float>(height) / static_cast<float>(width);
+        flat->Child(0).Child(0).GetTransform().SetLocalScale({1, 1, ratio});
     }
     ShowScreen(true);
 }

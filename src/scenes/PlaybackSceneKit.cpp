@@ -48,8 +48,9 @@ SceneObject& Sphere(Scene& scene, const char* name, VideoPlayer& player) {
     return sphere;
 }
 
-// FlatScreen > Frame > Picture > Quad. The picture's local z carries the film's aspect ratio: it is
-// turned a quarter about x, so its z axis is the quad's height.
+// FlatScreen > Frame > Picture > Quad, QuadRightEye. The picture's local z carries the film's aspect
+// ratio: it is turned a quarter about x, so its z axis is the quad's height. The second quad, in
+// the same place, is the right eye's picture of a 3D film; hidden otherwise.
 SceneObject& FlatScreen(Scene& scene, VideoPlayer& player) {
     SceneObject& screen = scene.CreateRoot(PlaybackSceneKit::kFlatScreen);
     screen.GetTransform().SetLocalPosition({0, 0, kFlatDistance});
@@ -58,9 +59,12 @@ SceneObject& FlatScreen(Scene& scene, VideoPlayer& player) {
     SceneObject& picture = frame.AddChild("Picture");
     picture.GetTransform().SetLocalEulerAngles({90, 0, 0});
     picture.GetTransform().SetLocalScale({1, 1, 9.0f / 16.0f});
-    SceneObject& quad = picture.AddChild("Quad");
-    quad.GetTransform().SetLocalEulerAngles({-90, 0, 0});
-    Screen(quad, MeshKind::Quad, player);
+    for (const char* name : {"Quad", "QuadRightEye"}) {
+        SceneObject& quad = picture.AddChild(name);
+        quad.GetTransform().SetLocalEulerAngles({-90, 0, 0});
+        Screen(quad, MeshKind::Quad, player);
+    }
+    picture.Child(1).SetActive(false);
     return screen;
 }
 

@@ -29,6 +29,7 @@ std::string Field(const ContentSelector& item, const std::string& name) {
     if (name == "info") return item.m_txtInfo->text;
     if (name == "view") return ToString(item.m_viewType);
     if (name == "layout") return item.m_stereoSideBySide ? "side by side" : "top and bottom";
+    if (name == "fov") return number(item.m_fisheyeFov);
     if (name == "type") return ToString(item.m_contentType);
     if (name == "id") return std::to_string(item.m_id);
     if (name == "votes") return item.m_rating ? std::to_string(item.m_rating->m_numVotes) : "none";
@@ -115,6 +116,31 @@ TEST_F(ContentRecordsTest, PlatformRecords) {
         {"a stereo that is no text", {{"stereo", false}}, {{"view", "Stereo360"}}, thumb},
         {"is360 false", {{"is360", false}}, {{"view", "Flat2D"}, {"logo360", "hidden"}}, thumb},
         {"no is360", {{"is360", nullptr}}, {{"view", "Flat2D"}}, thumb},
+        // "view" names the layout and wins over "is360" and "stereo"; one unknown here leaves them.
+        {"view mono180", {{"view", "mono180"}}, {{"view", "Mono180"}, {"logo360", "shown"}}, thumb},
+        {"view stereo180-sbs", {{"view", "stereo180-sbs"}}, {{"view", "Stereo180"}, {"layout", "side by side"}}, thumb},
+        {"view stereo180-tb",
+         {{"view", "stereo180-tb"}, {"stereo", "LEFT_RIGHT"}},
+         {{"view", "Stereo180"}, {"layout", "top and bottom"}},
+         thumb},
+        {"view fisheye180-sbs",
+         {{"view", "fisheye180-sbs"}, {"fov", 190}},
+         {{"view", "Fisheye180"}, {"layout", "side by side"}, {"fov", "190.0"}},
+         thumb},
+        {"a fisheye without fov", {{"view", "fisheye180-sbs"}}, {{"fov", "180.0"}}, thumb},
+        {"a fov past the widest", {{"view", "fisheye180-sbs"}, {"fov", 720}}, {{"fov", "200.0"}}, thumb},
+        {"view eac", {{"view", "eac"}}, {{"view", "Cubemap360"}}, thumb},
+        {"view flat-sbs",
+         {{"view", "flat-sbs"}},
+         {{"view", "Flat3D"}, {"layout", "side by side"}, {"logo360", "hidden"}},
+         thumb},
+        {"view flat-tb", {{"view", "flat-tb"}}, {{"view", "Flat3D"}, {"layout", "top and bottom"}}, thumb},
+        {"view flat over is360", {{"view", "flat"}}, {{"view", "Flat2D"}}, thumb},
+        {"an unknown view",
+         {{"view", "pyramid"}, {"stereo", "SBS"}},
+         {{"view", "Stereo360"}, {"layout", "side by side"}},
+         thumb},
+        {"a view that is no text", {{"view", 3}}, {{"view", "Mono360"}}, "", "\"view\" is a JSON number"},
         {"type in lower case", {{"type", "video"}}, {{"type", "Image"}}, thumb},
         {"no type", {{"type", nullptr}}, {{"type", "Image"}}, thumb},
         {"no name or info",

@@ -61,23 +61,23 @@ TEST_F(PhoneCatalogRun, TagButtonsFilterByWholeTagAndScrolledItemsComeBack) {
                                           "at 3.4 type \"e\"\n"         // 8: all ten
                                           "at 3.6 tap \"" +
                                           kFestivalOpening +
-                                          "\"\n"                    // 9: below the screen
-                                          "at 4 drag 0 1300 0.3\n"  // 10
+                                          "\"\n"                   // 9: below the screen
+                                          "at 4 drag 0 900 0.3\n"  // 10
                                           "at 5 tap \"" +
                                           kNightTrain +
                                           "\"\n"  // 11: above the screen
-                                          "at 5.2 tap \"" +
+                                          "at 6.5 tap \"" +
                                           kFestivalOpening +
-                                          "\"\n"                       // 12: in view
-                                          "at 5.4 tap \"btnBack\"\n"   // 13
-                                          "at 5.6 drag 0 -1300 0.3\n"  // 14
-                                          "at 7 tap \"" +
+                                          "\"\n"                      // 12: in view
+                                          "at 6.7 tap \"btnBack\"\n"  // 13
+                                          "at 6.9 drag 0 -900 0.3\n"  // 14
+                                          "at 8.5 tap \"" +
                                           kFestivalOpening +
                                           "\"\n"  // 15
-                                          "at 7.2 tap \"" +
+                                          "at 8.7 tap \"" +
                                           kNightTrain +
                                           "\"\n"  // 16
-                                          "at 7.4 quit\n");
+                                          "at 8.9 quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_TRUE(Says(run, 1, Hidden(kVerona))) << run.log;
     EXPECT_TRUE(Says(run, 3, Hidden(kAlpineRidge))) << run.log;

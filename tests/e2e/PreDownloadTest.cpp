@@ -106,7 +106,9 @@ TEST_F(PreDownload, AcceptedCopiesEveryFilmUnderItsLocalNameAndIsNotOfferedAgain
         ASSERT_TRUE(std::filesystem::exists(Cache() / name)) << name;
         EXPECT_EQ(std::filesystem::file_size(Cache() / name), record["data"]["filesize"].get<std::uintmax_t>()) << name;
     }
-    EXPECT_EQ(expected.size(), 12u);
+    // The demo catalog's films: twelve, and one of each other layout.
+    constexpr std::size_t kFilms = 19;
+    EXPECT_EQ(expected.size(), kFilms);
     // The "DIVENTA " lines name each film's file, in catalog order, after its content prefix.
     std::vector<std::string> diventa;
     for (const auto& line : run.Lines())
@@ -118,7 +120,7 @@ TEST_F(PreDownload, AcceptedCopiesEveryFilmUnderItsLocalNameAndIsNotOfferedAgain
     // A title with spaces, parentheses and an apostrophe, and a percent-encoded address.
     EXPECT_THAT(expected,
                 ::testing::Contains("_Harbour_Lights__Director_s_Cut__6_Harbour_20Lights_20_Director_s_20Cut_.mp4"));
-    EXPECT_EQ(MediaRequests(3 + 12).size(), 12u);
+    EXPECT_EQ(MediaRequests(3 + kFilms).size(), kFilms);
 
     PlayerRun again = RunOculus();
     EXPECT_THAT(again.States("GameManager"), ElementsAre(kChecking, kLoading, kCatalog));

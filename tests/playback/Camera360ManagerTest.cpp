@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include <functional>
 
 #include "framework/EntityDB.h"
@@ -127,6 +129,35 @@ TEST_F(Camera360Test, WithGyroscopeADragAddsToTheYawOfTheRig) {
     EXPECT_NEAR(manager->RotY(), 30, 1e-3);
     EXPECT_EQ(manager->ManualRot(), Platform::Vec3::Zero());
     EXPECT_TRUE(SameRotation(manager->SwipeRot(), Quat::AngleAxis(30, Platform::Vec3::Up())));
+}
+
+// A film of the half sphere in front: a drag turns the view until its side reaches the film's edge.
+// Landscape 1920 x 1080 with a 60° high view: half its width is 45.74°, so it stops at 44.26°.
+TEST_F(Camera360Test, AHalfSphereFilmsDragStopsAtItsEdges) {
+    Platform::DeviceProfile device = engine.GetDevice();
+    device.screenWidth = 1920;
+    device.screenHeight = 1080;
+    engine.SetDevice(device);
+    struct Case {
+        ViewType view;
+        bool gyroscope;
+        float limit;  // 0: unlimited
+    };
+    const Case cases[] = {{ViewType::Mono180, false, 44.26f},
+                          {ViewType::Stereo180, true, 44.26f},
+                          {ViewType::Fisheye180, false, 44.26f},
+                          {ViewType::Mono360, false, 0},
+                          {ViewType::Cubemap360, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToString(c.view));
+        for (const float by : {-600.0f, 600.0f}) {
+            Activate(c.view, c.gyroscope);
+            Drag({960, 540}, {by, 0}, 10);
+            const float yaw = c.gyroscope ? manager->RotY() : manager->ManualRot().y;
+            const float expected = c.limit > 0 ? std::copysign(c.limit, -by) : -0.3f * by;
+            EXPECT_NEAR(yaw, expected, 0.02) << by;
+        }
+    }
 }
 
 // The phone's screen is 1920 pixels high: its bottom quarter ends at 480.

@@ -172,9 +172,11 @@ TEST_F(MediaManagerTest, TheFirstFrameShowsTheScreensOfTheViewType) {
         ViewType view;
         bool mono, left, right, flat;
     };
-    const Case cases[] = {{ViewType::Mono360, true, false, false, false},
-                          {ViewType::Stereo360, false, true, true, false},
-                          {ViewType::Flat2D, false, false, false, true}};
+    const Case cases[] = {
+        {ViewType::Mono360, true, false, false, false},    {ViewType::Mono180, true, false, false, false},
+        {ViewType::Cubemap360, true, false, false, false}, {ViewType::Stereo360, false, true, true, false},
+        {ViewType::Stereo180, false, true, true, false},   {ViewType::Fisheye180, false, true, true, false},
+        {ViewType::Flat3D, false, false, false, true},     {ViewType::Flat2D, false, false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(ToString(c.view));
         content->m_viewType = c.view;
@@ -190,6 +192,32 @@ TEST_F(MediaManagerTest, TheFirstFrameShowsTheScreensOfTheViewType) {
     }
     // 1920 x 1080: the picture carries the ratio in its local z.
     EXPECT_EQ(picture->GetTransform().LocalScale(), (Platform::Vec3{1, 1, 1080.0f / 1920.0f}));
+}
+
+// A 3D film's eye: squeezed into half of a frame of a film's shape, it is meant at the frame's
+// shape; in a frame twice as wide (or tall) it is its half.
+TEST_F(MediaManagerTest, AFlat3DFilmsEyeIsShownAtTheShapeItIsMeantFor) {
+    struct Case {
+        bool sideBySide;
+        int width, height;
+        float ratio;
+    };
+    const Case cases[] = {{true, 1920, 1080, 1080.0f / 1920},
+                          {true, 3840, 1080, 1080.0f / 1920},
+                          {false, 1920, 1080, 1080.0f / 1920},
+                          {false, 1920, 2160, 1080.0f / 1920},
+                          {false, 1280, 1440, 720.0f / 1280}};
+    content->m_viewType = ViewType::Flat3D;
+    for (const Case& c : cases) {
+        content->m_stereoSideBySide = c.sideBySide;
+        Play();
+        fake->Open(60000, c.width, c.height);
+        RunFrames(1);
+        fake->ShowFrame();
+        RunFrames(1);
+        EXPECT_EQ(picture->GetTransform().LocalScale(), (Platform::Vec3{1, 1, c.ratio})) << c.width << "x" << c.height;
+        EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
+    }
 }
 
 // Top and bottom (rows count from the bottom): the left eye sees the upper half; side by side,

@@ -38,7 +38,7 @@ TEST_F(CatalogTest, ServesContentPlatformRecordsWithAddressesAndLiveRatings) {
     // A film's address names the version of its file.
     const std::string version = "?v=" + m_media.Version(TestContent::kFilm);
     EXPECT_EQ(records[0].dump(), nlohmann::ordered_json::parse(R"({
-        "id": 1, "name": "Night Train", "type": "VIDEO", "is360": false, "stereo": "NONE",
+        "id": 1, "name": "Night Train", "type": "VIDEO", "is360": false, "stereo": "NONE", "view": "flat",
         "data": {"full_url": "https://127.0.0.1:8443/media/films/night-train.mp4)" +
                                                                version + R"(", "filesize": 200000},
         "thumbnail": {"sizes": {"medium": "https://127.0.0.1:8443/media/thumbs/night-train.jpg"}, "filesize": 500},
@@ -57,6 +57,42 @@ TEST_F(CatalogTest, ServesContentPlatformRecordsWithAddressesAndLiveRatings) {
     EXPECT_TRUE(catalog.Records(999, {}, kBase, {}).empty());
     EXPECT_TRUE(catalog.HasContent(3));
     EXPECT_FALSE(catalog.HasContent(5));
+}
+
+// Players that know only "is360" and "stereo" still see a 180° film around them and a 3D film on
+// the screen; the others read "view", and a fisheye film's "fov".
+TEST_F(CatalogTest, RecordsNameEveryViewTypeAndAFisheyeFilmsFieldOfView) {
+    struct ViewCase {
+        const char* member;
+        bool is360;
+        const char* stereo;
+        const char* view;
+        double fov;  // 0: the record has none
+    };
+    const ViewCase cases[] = {
+        {R"("view": "mono180")", true, "NONE", "mono180", 0},
+        {R"("view": "stereo180-sbs")", true, "LEFT_RIGHT", "stereo180-sbs", 0},
+        {R"("view": "stereo180-tb")", true, "TOP_BOTTOM", "stereo180-tb", 0},
+        {R"("view": "fisheye180-sbs")", true, "LEFT_RIGHT", "fisheye180-sbs", 180},
+        {R"("view": "fisheye180-sbs", "fov": 195.5)", true, "LEFT_RIGHT", "fisheye180-sbs", 195.5},
+        {R"("view": "eac")", true, "NONE", "eac", 0},
+        {R"("view": "flat-sbs")", false, "LEFT_RIGHT", "flat-sbs", 0},
+        {R"("view": "flat-tb")", false, "TOP_BOTTOM", "flat-tb", 0},
+    };
+    for (const ViewCase& testCase : cases) {
+        m_content.WriteCatalog(std::string(R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4",
+            "thumbnail": "thumbs/harbour.png", "tags": [], )") +
+                               testCase.member + "}]}");
+        const auto records = Load().Records(152, {}, kBase, {});
+        ASSERT_EQ(records.size(), 1U) << testCase.member;
+        EXPECT_EQ(records[0]["is360"], testCase.is360) << testCase.member;
+        EXPECT_EQ(records[0]["stereo"], testCase.stereo) << testCase.member;
+        EXPECT_EQ(records[0]["view"], testCase.view) << testCase.member;
+        if (testCase.fov > 0)
+            EXPECT_EQ(records[0].value("fov", 0.0), testCase.fov) << testCase.member;
+        else
+            EXPECT_FALSE(records[0].contains("fov")) << testCase.member;
+    }
 }
 
 TEST_F(CatalogTest, ListsOnlyContentsCarryingEveryAskedTag) {
@@ -114,6 +150,15 @@ TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault) {
         {R"({"contents": [{"id": 1, "name": "A", "view": "360", "media": "films/alpine.mp4", "thumbnail": "x",
              "tags": []}]})",
          "\"view\" must be"},
+        {R"({"contents": [{"id": 1, "name": "A", "view": "fisheye180-sbs", "fov": 210, "media": "films/alpine.mp4",
+             "thumbnail": "x", "tags": []}]})",
+         "\"fov\" must be a number of degrees from 90 to 200"},
+        {R"({"contents": [{"id": 1, "name": "A", "view": "fisheye180-sbs", "fov": "wide", "media": "films/alpine.mp4",
+             "thumbnail": "x", "tags": []}]})",
+         "\"fov\" must be a number"},
+        {R"({"contents": [{"id": 1, "name": "A", "view": "mono180", "fov": 180, "media": "films/alpine.mp4",
+             "thumbnail": "x", "tags": []}]})",
+         "only a fisheye180-sbs film has"},
         {R"({"contents": [{"id": 1, "name": "A", "media": "films/none.mp4", "thumbnail": "thumbs/harbour.png",
              "tags": []}]})",
          "\"media\": no file films/none.mp4"},

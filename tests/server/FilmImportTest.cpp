@@ -266,4 +266,28 @@ TEST(FilmProbeParse, OddMembersOfTheAnswerCountAsUnknown) {
                  std::runtime_error);
 }
 
+// The spherical side data as ffprobe writes it; a tiled frame's bounds are the pixels cut off.
+TEST(FilmProbeParse, ProjectionOfTheSphericalSideData) {
+    const std::pair<const char*, std::optional<Projection>> cases[] = {
+        {R"("projection":"equirectangular")", Projection::Sphere},
+        {R"("projection":"half equirectangular")", Projection::HalfSphere},
+        {R"("projection":"fisheye")", Projection::Fisheye},
+        {R"("projection":"cubemap","padding":0)", Projection::Cubemap},
+        {R"("projection":"tiled equirectangular","bound_left":960,"bound_right":960)", Projection::HalfSphere},
+        {R"("projection":"tiled equirectangular","bound_left":0,"bound_right":0)", Projection::Sphere},
+        {R"("projection":"tiled equirectangular","bound_left":200,"bound_right":300)", std::nullopt},
+        {R"("projection":"tiled equirectangular","bound_left":-4000,"bound_right":0)", std::nullopt},
+        {R"("projection":"pyramid")", std::nullopt},
+    };
+    for (const auto& [members, projection] : cases) {
+        const FilmFacts facts = FilmProbe::Parse(
+            std::string(
+                R"({"streams":[{"width":1920,"height":1920,"side_data_list":[{"side_data_type":"Spherical Mapping",)") +
+                members + "}]}]}",
+            "sphere.mp4");
+        EXPECT_TRUE(facts.spherical) << members;
+        EXPECT_EQ(facts.projection, projection) << members;
+    }
+}
+
 }  // namespace

@@ -49,22 +49,20 @@ std::vector<float> Box() {
     return v;
 }
 
-std::vector<float> SphereInside() {
+// A sphere of radius 0.5 seen from inside, as rings by `a` (0 to pi) and segments by `b` (0 to 2 pi)
+// of `kSphereRings` x `kSphereSegments` cells; `at(a, b, position, u, v)` places one grid point.
+template <typename Place>
+std::vector<float> SphereGrid(Place at) {
     std::vector<float> v;
-    auto point = [](int ring, int segment, Vec3& p, float& u, float& t) {
-        u = static_cast<float>(segment) / BuiltInMeshes::kSphereSegments;
-        t = static_cast<float>(ring) / BuiltInMeshes::kSphereRings;
-        float longitude = (u - 0.5f) * 2 * kPi, latitude = (t - 0.5f) * kPi;
-        p = {std::sin(longitude) * std::cos(latitude) * 0.5f, std::sin(latitude) * 0.5f,
-             std::cos(longitude) * std::cos(latitude) * 0.5f};
-    };
     for (int ring = 0; ring < BuiltInMeshes::kSphereRings; ++ring)
         for (int segment = 0; segment < BuiltInMeshes::kSphereSegments; ++segment) {
             const int corners[6][2] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
             for (const auto& c : corners) {
+                const float a = static_cast<float>(ring + c[0]) / BuiltInMeshes::kSphereRings * kPi;
+                const float b = static_cast<float>(segment + c[1]) / BuiltInMeshes::kSphereSegments * 2 * kPi;
                 Vec3 p;
                 float u, t;
-                point(ring + c[0], segment + c[1], p, u, t);
+                at(a, b, p, u, t);
                 // Seen from inside: the normals point to the centre.
                 Push(v, p, -(p * 2), u, t);
             }
@@ -72,11 +70,70 @@ std::vector<float> SphereInside() {
     return v;
 }
 
+// Rings from the bottom up, segments from behind on the left round to behind on the right; the
+// texture spans the longitudes `spanned` (2 pi: the whole sphere; pi: the half in front).
+std::vector<float> Equirectangular(float spanned) {
+    return SphereGrid([spanned](float a, float b, Vec3& p, float& u, float& t) {
+        const float latitude = a - kPi / 2, longitude = b - kPi;
+        u = 0.5f + longitude / spanned;
+        t = 0.5f + latitude / kPi;
+        p = {std::sin(longitude) * std::cos(latitude) * 0.5f, std::sin(latitude) * 0.5f,
+             std::cos(longitude) * std::cos(latitude) * 0.5f};
+    });
+}
+
+// Rings by the angle from straight ahead, so that each cell stays on one side of the fisheye's rim
+// and no cell behind spans the picture.
+std::vector<float> Fisheye() {
+    return SphereGrid([](float a, float b, Vec3& p, float& u, float& t) {
+        const float radius = 0.5f * a / (kPi / 2);
+        u = 0.5f + radius * std::cos(b);
+        t = 0.5f + radius * std::sin(b);
+        p = {std::sin(a) * std::cos(b) * 0.5f, std::sin(a) * std::sin(b) * 0.5f, std::cos(a) * 0.5f};
+    });
+}
+
+// Each face of the cube, pushed out onto the sphere: its middle, the directions of its tile's
+// right and up, and the tile (column from the left, row from the top) it has in the frame.
+struct CubeFace {
+    Vec3 middle, right, up;
+    int column, row;
+};
+constexpr CubeFace kCubeFaces[6] = {
+    {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0, 0}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 1, 0},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 2, 0}, {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}, 0, 1},
+    {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 1, 1}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 2, 1},
+};
+constexpr int kCubeFaceCells = 16;
+
+// Equi-angular: a tile's coordinates grow with the angle, not the tangent, so the grid points are
+// spaced by the tangent of evenly spaced angles.
+std::vector<float> Cubemap() {
+    std::vector<float> v;
+    for (const CubeFace& face : kCubeFaces)
+        for (int row = 0; row < kCubeFaceCells; ++row)
+            for (int column = 0; column < kCubeFaceCells; ++column) {
+                const int corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+                for (const auto& c : corners) {
+                    const float s = 2.0f * static_cast<float>(column + c[0]) / kCubeFaceCells - 1;
+                    const float t = 2.0f * static_cast<float>(row + c[1]) / kCubeFaceCells - 1;
+                    const Vec3 p = (face.middle + face.right * std::tan(s * kPi / 4) + face.up * std::tan(t * kPi / 4))
+                                       .Normalized() *
+                                   0.5f;
+                    const float u = (static_cast<float>(face.column) + (s + 1) / 2) / 3;
+                    const float w = static_cast<float>(1 - face.row) / 2 + (t + 1) / 4;
+                    Push(v, p, -(p * 2), u, w);
+                }
+            }
+    return v;
+}
+
 }  // namespace
 
 BuiltInMeshes::BuiltInMeshes() {
-    const std::vector<float> data[3] = {Quad(), Box(), SphereInside()};
-    for (int i = 0; i < 3; ++i) m_meshes[i] = Build(data[i].data(), static_cast<int>(data[i].size()));
+    const std::vector<float> data[kMeshKinds] = {Quad(),    Box(),    Equirectangular(2 * kPi), Equirectangular(kPi),
+                                                 Fisheye(), Cubemap()};
+    for (int i = 0; i < kMeshKinds; ++i) m_meshes[i] = Build(data[i].data(), static_cast<int>(data[i].size()));
 }
 
 BuiltInMeshes::~BuiltInMeshes() {

@@ -1,7 +1,7 @@
 #pragma once
 // The vertex arrays of the built-in meshes: the unit quad facing -z, the unit box, and the unit
-// sphere seen from inside with equirectangular texture coordinates (straight ahead, +z, is the
-// middle of the picture; turning right moves right in it; up is its top row).
+// spheres seen from inside with the texture coordinates of each film projection (straight ahead,
+// +z, is the middle of the picture; turning right moves right in it; up is its top row).
 
 #include "platform/render/MeshRenderer.h"
 
@@ -28,7 +28,8 @@ private:
     };
     static Mesh Build(const float* data, int floats);
 
-    Mesh m_meshes[3];
+    static constexpr int kMeshKinds = static_cast<int>(MeshKind::CubemapInside) + 1;
+    Mesh m_meshes[kMeshKinds];
 };
 
 }  // namespace Quenby::Platform

@@ -28,17 +28,20 @@ const char* kVertex = R"(#version 330 core
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform vec4 uUvTransform;  // scale, then offset
+uniform float uPictureZoom;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec2 vPicture;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(uModel) * aNormal;
-    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vPicture = 0.5 + (aUv - 0.5) * uPictureZoom;
+    vUv = vPicture * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -53,11 +56,17 @@ uniform int uLightCount;
 uniform vec4 uLightPosition[kMaxLights];
 uniform vec3 uLightColor[kMaxLights];
 uniform float uLightRange[kMaxLights];
+uniform bool uBlackOutside;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec2 vPicture;
 out vec4 fragColor;
 void main() {
+    if (uBlackOutside && (any(lessThan(vPicture, vec2(0.0))) || any(greaterThan(vPicture, vec2(1.0))))) {
+        fragColor = vec4(0.0, 0.0, 0.0, uColor.a);
+        return;
+    }
     vec4 surface = texture(uTexture, vUv) * uColor;
     vec3 light = vec3(1.0);
     if (uLit) {
@@ -97,6 +106,8 @@ MeshPainter::MeshPainter(GlTextureCache& textures) : m_textures(textures), m_pro
     m_lightColor = m_program.Uniform("uLightColor");
     m_lightRange = m_program.Uniform("uLightRange");
     m_uvTransform = m_program.Uniform("uUvTransform");
+    m_pictureZoom = m_program.Uniform("uPictureZoom");
+    m_blackOutside = m_program.Uniform("uBlackOutside");
 }
 
 void MeshPainter::Prepare(Engine& engine, const std::map<const Material*, std::shared_ptr<Texture2D>>& shown) {
@@ -125,7 +136,8 @@ void MeshPainter::Prepare(Engine& engine, const std::map<const Material*, std::s
         const auto& texture = film != shown.end() ? film->second : material.mainTexture;
         m_items.push_back({renderer->mesh, renderer->eye, ModelOf(*transform), material.GetColor(Material::kMainColor),
                            m_textures.Get(texture, frame), material.mainTextureScale, material.mainTextureOffset,
-                           renderer->mesh != MeshKind::SphereInside && !m_lights.empty()});
+                           material.pictureZoom, material.blackOutsidePicture,
+                           !IsFilmSphere(renderer->mesh) && !m_lights.empty()});
     }
 }
 
@@ -172,6 +184,8 @@ void MeshPainter::Draw(const Mat4& viewProjection, StereoEye eye) const {
         glUniform4f(m_color, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform1i(m_lit, item.lit ? 1 : 0);
         glUniform4f(m_uvTransform, item.uvScale.x, item.uvScale.y, item.uvOffset.x, item.uvOffset.y);
+        glUniform1f(m_pictureZoom, item.pictureZoom);
+        glUniform1i(m_blackOutside, item.blackOutside ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, item.texture);
         m_meshes.Draw(item.mesh);
     }

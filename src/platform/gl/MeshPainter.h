@@ -44,6 +44,8 @@ private:
         Color color;
         unsigned texture;
         Vec2 uvScale, uvOffset;
+        float pictureZoom;
+        bool blackOutside;
         bool lit;
     };
     struct LightItem {
@@ -57,7 +59,7 @@ private:
     BuiltInMeshes m_meshes;
     GlProgram m_program;
     int m_viewProjection, m_model, m_color, m_texture, m_lit, m_lightCount, m_lightPosition, m_lightColor, m_lightRange,
-        m_ambient, m_uvTransform;
+        m_ambient, m_uvTransform, m_pictureZoom, m_blackOutside;
     std::vector<Item> m_items;
     std::vector<LightItem> m_lights;
 };

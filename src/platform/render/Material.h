@@ -31,6 +31,12 @@ public:
     // screen shows one eye's half of the frame).
     Vec2 mainTextureScale{1, 1};
     Vec2 mainTextureOffset{0, 0};
+    // Before that, the mesh's coordinates are scaled about the picture's middle by this (a fisheye
+    // mesh is made for 180°: a wider film's picture is zoomed out on it).
+    float pictureZoom = 1;
+    // Where those zoomed coordinates leave the unit square the surface is black: the part of the
+    // sphere that a 180° or fisheye film does not cover.
+    bool blackOutsidePicture = false;
 
 private:
     std::map<std::string, Color, std::less<>> m_colors;

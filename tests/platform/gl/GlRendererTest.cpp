@@ -156,6 +156,72 @@ TEST_F(GlRendererTest, TheFilmSphereShowsEachPartOfTheEquirectangularPictureWher
     EXPECT_TRUE(Near(140, 50, bands[3], 20));
 }
 
+// A picture whose every pixel tells where it is: red grows to the right, green upwards.
+std::shared_ptr<Texture2D> WhereFilm() {
+    auto film = std::make_shared<Texture2D>(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            film->SetPixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 255, 255});
+    film->Apply(false);
+    return film;
+}
+
+// For each film sphere: where in the picture the screen's middle looks, the camera turned by
+// `pitch` (down) and `yaw` (right); a negative place is black.
+TEST_F(GlRendererTest, EachFilmSphereShowsThePartOfThePictureOfItsProjection) {
+    struct LookCase {
+        MeshKind mesh;
+        float zoom;
+        float pitch, yaw;
+        float u, v;
+    };
+    const LookCase cases[] = {
+        {MeshKind::SphereInside, 1, 0, 0, 0.5f, 0.5f},
+        {MeshKind::SphereInside, 1, 0, 90, 0.75f, 0.5f},
+        {MeshKind::SphereInside, 1, -45, 0, 0.5f, 0.75f},
+        // 180°: the whole width over the half in front, black behind.
+        {MeshKind::HalfSphereInside, 1, 0, 0, 0.5f, 0.5f},
+        {MeshKind::HalfSphereInside, 1, 0, 45, 0.75f, 0.5f},
+        {MeshKind::HalfSphereInside, 1, -45, 0, 0.5f, 0.75f},
+        {MeshKind::HalfSphereInside, 1, 0, 120, -1, -1},
+        {MeshKind::HalfSphereInside, 1, 0, -120, -1, -1},
+        // Fisheye: the radius grows with the angle from ahead; a 200° film's rim is at 100°.
+        {MeshKind::FisheyeInside, 1, 0, 0, 0.5f, 0.5f},
+        {MeshKind::FisheyeInside, 1, 0, 45, 0.75f, 0.5f},
+        {MeshKind::FisheyeInside, 1, -45, 0, 0.5f, 0.75f},
+        {MeshKind::FisheyeInside, 1, 0, 95, -1, -1},
+        {MeshKind::FisheyeInside, 180.0f / 200.0f, 0, 90, 0.95f, 0.5f},
+        {MeshKind::FisheyeInside, 1, 0, 180, -1, -1},
+        // Cubemap: the middles of the six tiles, and a point of the back face, turned in its tile.
+        {MeshKind::CubemapInside, 1, 0, 0, 0.5f, 0.75f},
+        {MeshKind::CubemapInside, 1, 0, -90, 1 / 6.0f, 0.75f},
+        {MeshKind::CubemapInside, 1, 0, 90, 5 / 6.0f, 0.75f},
+        {MeshKind::CubemapInside, 1, 89, 0, 1 / 6.0f, 0.25f},
+        {MeshKind::CubemapInside, 1, 0, 180, 0.5f, 0.25f},
+        {MeshKind::CubemapInside, 1, -89, 0, 5 / 6.0f, 0.25f},
+        {MeshKind::CubemapInside, 1, -20, 180, (1 + (1 + 20 / 45.0f) / 2) / 3, 0.25f},
+    };
+    const auto film = WhereFilm();
+    for (const LookCase& c : cases) {
+        MeshRenderer& sphere = Mesh(c.mesh, {}, Vec3::One() * 20, Color::White(), film);
+        sphere.material->pictureZoom = c.zoom;
+        sphere.material->blackOutsidePicture = true;
+        camera->GetTransform().SetEulerAngles({c.pitch, c.yaw, 0});
+        Shoot();
+        const Color32 seen = At(kWidth / 2, kHeight / 2);
+        const std::string what = "mesh " + std::to_string(static_cast<int>(c.mesh)) + " pitch " +
+                                 std::to_string(c.pitch) + " yaw " + std::to_string(c.yaw);
+        if (c.u < 0) {
+            EXPECT_TRUE(Near(kWidth / 2, kHeight / 2, kBlack)) << what;
+        } else {
+            EXPECT_NEAR(seen.r / 255.0, c.u, 0.03) << what;
+            EXPECT_NEAR(seen.g / 255.0, c.v, 0.03) << what;
+            EXPECT_EQ(seen.b, 255) << what;
+        }
+        sphere.Object().SetActive(false);
+    }
+}
+
 // A film's stand-in: fills the framebuffer with one colour and counts its frames.
 class SolidSource : public TextureSource {
 public:
