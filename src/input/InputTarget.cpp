@@ -2,6 +2,7 @@
 
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
+#include "input/TargetLook.h"
 #include "platform/core/SceneObject.h"
 #include "presentation/SoundManager.h"
 #include "util/Utils.h"
@@ -12,6 +13,7 @@ void InputTarget::Start() { Highlight(false); }
 
 void InputTarget::Highlight(bool on) {
     if (Platform::SceneObject* highlight = m_highlight.Get()) highlight->SetActive(on);
+    if (auto* look = Object().GetComponent<TargetLook>()) look->SetHovered(on);
 }
 
 void InputTarget::Send(EntityMessage msg) {
@@ -35,6 +37,7 @@ void InputTarget::Callback_OnExit() {
 
 void InputTarget::Callback_OnClick() {
     Utils::DebugLog("Click " + Object().Name());
+    if (auto* look = Object().GetComponent<TargetLook>()) look->Pressed();
     if (m_entityToNotify) SoundManager::PlaySound(SoundId::Click);
     Send(EntityMessage::UI_Click);
 }

@@ -1,5 +1,7 @@
 #include "playback/TransportControl.h"
 
+#include "platform/ui/Image.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -107,6 +109,7 @@ void TransportControl::DeliverMessage(EntityMessage msg, const MessageData& data
                 Platform::Vec3 b = WorldPosition(m_timelineCursorMax, "timeline end");
                 if (Platform::SceneObject* cursor = m_timelineCursor.Get())
                     cursor->GetTransform().SetPosition(a + (b - a) * t);
+                if (Platform::Image* fill = m_timelineFill.Get()) fill->fillAmount = std::clamp(t, 0.0f, 1.0f);
                 break;
             }
             case EntityMessage::TRANSPORTCONTROL_WriteTitle:

@@ -13,6 +13,10 @@ class SceneObject;
 class Text;
 }  // namespace Quenby::Platform
 
+namespace Quenby::Platform {
+class Image;
+}
+
 namespace Quenby {
 
 class TransportControl : public BaseEntity {
@@ -24,6 +28,7 @@ public:
     Platform::Handle<Platform::SceneObject> m_timelineCursor;
     Platform::Handle<Platform::SceneObject> m_timelineCursorMin;
     Platform::Handle<Platform::SceneObject> m_timelineCursorMax;
+    Platform::Handle<Platform::Image> m_timelineFill;  // optional: a bar filled to the cursor
     Platform::Handle<Platform::Text> m_txtMediaTitle;
     Platform::Handle<Platform::Text> m_txtMediaTime;
 

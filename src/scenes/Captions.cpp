@@ -2,6 +2,8 @@
 
 #include "state/GeneralData.h"
 
+#include "presentation/Theme.h"
+
 namespace Quenby::Captions {
 
 namespace {
@@ -48,7 +50,25 @@ constexpr Caption kCaptions[] = {
     {"lbl_vote", "Vote", "Vota"},
 };
 
+namespace Icon = Theme::Icon;
+constexpr std::pair<std::string_view, std::string_view> kIcons[] = {
+    {"lbl_back", Icon::kBack},        {"lbl_cancel", Icon::kClose},      {"lbl_cardboard", Icon::kViewer},
+    {"lbl_close", Icon::kClose},      {"lbl_download", Icon::kDownload}, {"lbl_exit", Icon::kExit},
+    {"lbl_home", Icon::kHome},        {"lbl_pause", Icon::kPause},       {"lbl_play", Icon::kPlay},
+    {"lbl_quit", Icon::kExit},        {"lbl_recenter", Icon::kRecenter}, {"lbl_search", Icon::kSearch},
+    {"lbl_share", Icon::kShare},      {"lbl_star", Icon::kStar},         {"lbl_streaming", Icon::kPlay},
+    {"lbl_vote", Icon::kStarOutline}, {"lbl_ratings", Icon::kStar},      {"lbl_replay", Icon::kReplay},
+    {"lbl_clear", Icon::kClear},      {"lbl_volume", Icon::kVolume},     {"lbl_next", Icon::kNext},
+    {"lbl_prev", Icon::kPrevious},
+};
+
 }  // namespace
+
+std::string IconOf(std::string_view labelId) {
+    for (const auto& [id, icon] : kIcons)
+        if (id == labelId) return std::string(icon);
+    return {};
+}
 
 std::string For(std::string_view labelId) { return Or(labelId, labelId); }
 

@@ -14,6 +14,7 @@
 #include "input/MouseInput.h"
 #include "input/MyControllerHelper.h"
 #include "input/OculusControllerInput.h"
+#include "input/TargetLook.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
@@ -24,9 +25,11 @@
 #include "platform/render/Texture2D.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "playback/PosterManager.h"
+#include "presentation/Theme.h"
 #include "scenes/SceneKit.h"
 
 namespace Quenby {
@@ -42,10 +45,18 @@ constexpr float kCatalogUnitsPerMetre = 400;
 constexpr int kColumns = 3, kRows = 2;
 constexpr Vec2 kPageSize{1400, 560};
 constexpr float kPagesStepX = 1600;
-// The room: a box of walls 6 m from the viewer.
+// The room: walls 6 m from the viewer (they stop rays), seen as a sky dome over a floor that
+// meets it in a soft horizon.
 constexpr float kRoomHalf = 6;
-const Color kSlotColour{0.14f, 0.16f, 0.2f, 1};
-const Color kMark{0.95f, 0.75f, 0.2f, 1};
+constexpr float kFloorHeight = -1.6f;
+// The dome's colours by latitude (degrees), blended between rows.
+struct SkyRow {
+    float latitude;
+    Color32 colour;
+};
+constexpr SkyRow kSky[] = {{-90, {18, 20, 28, 255}},  {-16, {34, 38, 52, 255}}, {-2, {92, 104, 130, 255}},
+                           {4, {120, 136, 168, 255}}, {20, {58, 82, 128, 255}}, {90, {14, 24, 52, 255}}};
+constexpr Color32 kFloorColour{40, 44, 58, 255};
 
 // The strips and the category buttons, in the order of CatalogManager::m_pages.
 struct CategoryRow {
@@ -75,6 +86,24 @@ Vec3 AtYaw(float yaw, float distance, float height) {
     return {std::sin(r) * distance, height, std::cos(r) * distance};
 }
 
+// The sky dome's picture: one column of the sky's colours from the bottom (-90°) to the top.
+std::shared_ptr<Texture2D> SkyTexture() {
+    constexpr int kRows = 256;
+    auto texture = std::make_shared<Texture2D>(4, kRows);
+    for (int y = 0; y < kRows; ++y) {
+        const float latitude = (static_cast<float>(y) / (kRows - 1) - 0.5f) * 180;
+        std::size_t i = 0;
+        while (i + 2 < std::size(kSky) && kSky[i + 1].latitude < latitude) ++i;
+        const SkyRow &a = kSky[i], &b = kSky[i + 1];
+        const float k = Clamp01((latitude - a.latitude) / (b.latitude - a.latitude));
+        auto mix = [k](std::uint8_t x, std::uint8_t z) { return static_cast<std::uint8_t>(x + (z - x) * k); };
+        const Color32 c{mix(a.colour.r, b.colour.r), mix(a.colour.g, b.colour.g), mix(a.colour.b, b.colour.b), 255};
+        for (int x = 0; x < 4; ++x) texture->SetPixel(x, y, c);
+    }
+    texture->Apply(true);
+    return texture;
+}
+
 std::shared_ptr<Texture2D> PlainTexture(Color32 colour) {
     auto texture = std::make_shared<Texture2D>(4, 4);
     for (int y = 0; y < 4; ++y)
@@ -89,25 +118,43 @@ void Slot(SceneObject& page, int index) {
     const float left = 0.02f + column * 0.33f, top = 0.98f - row * 0.5f;
     SceneObject& slot =
         SceneKit::Element(page, "Slot " + std::to_string(index + 1), {{left, top - 0.46f}, {left + 0.3f, top}});
-    slot.AddComponent<Image>().color = kSlotColour;
+    Image& card = slot.AddComponent<Image>();
+    card.color = Theme::kRaised;
+    card.cornerRadius = Theme::Radius::kMedium;
+    card.shadow = Theme::Elevation::kCard;
+    TargetLook& look = slot.AddComponent<TargetLook>();
+    look.m_colours = {Theme::kRaised, Theme::kRaisedHover, Theme::kAccentPressed, Theme::kSurface};
+    look.m_transitionSeconds = Theme::kTransition;
     ContentSelector& item = slot.AddComponent<ContentSelector>();
     InputTarget& target = slot.AddComponent<InputTarget>();
     target.m_type = ButtonId::Button_VideoSelector;
     target.m_id = index;
     target.m_entityToNotify = item.GetHandle<BaseEntity>();
-    SceneObject& thumbDefault = SceneKit::Element(slot, "ThumbDefault", {{0.05f, 0.25f}, {0.95f, 0.95f}});
-    thumbDefault.AddComponent<Image>().raycastTarget = false;
-    Image& thumb = SceneKit::Picture(slot, "Thumb", {{0.05f, 0.25f}, {0.95f, 0.95f}}, Color::White());
+    const Area picture{{0.04f, 0.27f}, {0.96f, 0.95f}};
+    SceneObject& thumbDefault = SceneKit::Element(slot, "ThumbDefault", picture);
+    Image& placeholder = thumbDefault.AddComponent<Image>();
+    placeholder.color = Theme::kPlaceholder;
+    placeholder.cornerRadius = Theme::Radius::kSmall;
+    placeholder.raycastTarget = false;
+    Image& thumb = SceneKit::Picture(slot, "Thumb", picture, Color::White());
+    thumb.cornerRadius = Theme::Radius::kSmall;
     thumb.Object().SetActive(false);
-    Text& loading = SceneKit::Label(slot, "Loading", {{0.05f, 0.25f}, {0.95f, 0.95f}}, "...", 28);
-    Text& logo = SceneKit::Label(slot, "Logo360", {{0.8f, 0.8f}, {0.98f, 0.98f}}, "360", 22);
-    Text& title = SceneKit::Label(slot, "Title", {{0.02f, 0.02f}, {0.98f, 0.22f}}, "", 26);
-    SceneObject& info = SceneKit::Panel(slot, "InfoPanel", {{0, 0}, {1, 0.5f}}, {0, 0, 0, 0.7f});
-    Text& infoText = SceneKit::Label(info, "Info", Area::Whole(), "", 20);
+    Text& loading = SceneKit::Label(slot, "Loading", picture, "...", Theme::Type::kLabel);
+    SceneObject& badge = SceneKit::Element(slot, "Logo360", {{0.76f, 0.8f}, {0.94f, 0.93f}});
+    Image& plate = badge.AddComponent<Image>();
+    plate.color = Theme::kPlate;
+    plate.cornerRadius = Theme::Radius::kPill;
+    plate.raycastTarget = false;
+    SceneKit::Label(badge, "Logo360Text", {{0, 0}, {1, 1}, Theme::Space::kXs}, "360°", Theme::Type::kSmall);
+    Text& title = SceneKit::Label(slot, "Title", {{0.03f, 0.03f}, {0.97f, 0.24f}}, "", Theme::Type::kCaption);
+    // The description over the picture, not over the title.
+    SceneObject& info = SceneKit::Panel(slot, "InfoPanel", picture, Theme::kPlate);
+    info.GetComponent<Image>()->cornerRadius = Theme::Radius::kSmall;
+    Text& infoText = SceneKit::Label(info, "Info", {{0, 0}, {1, 1}, Theme::Space::kS}, "", Theme::Type::kSmall);
     item.m_thumbDefault = thumbDefault.GetHandle();
     item.m_thumb = thumb.GetHandle<Image>();
     item.m_loading = loading.Object().GetHandle();
-    item.m_logo360 = logo.Object().GetHandle();
+    item.m_logo360 = badge.GetHandle();
     item.m_txtTitle = title.GetHandle<Text>();
     item.m_infoPanel = info.GetHandle();
     item.m_txtInfo = infoText.GetHandle<Text>();
@@ -126,8 +173,8 @@ Prefab PagePrefab() {
 }
 
 InputTarget& Target(SceneObject& parent, const std::string& name, Area area, ButtonId id, const char* label,
-                    BaseEntity& notify) {
-    return SceneKit::Target(parent, name, area, id, label, &notify);
+                    BaseEntity& notify, ControlStyle style = ControlStyle::Secondary) {
+    return SceneKit::Target(parent, name, area, id, label, &notify, style);
 }
 
 SceneObject& Wall(SceneObject& room, const std::string& name, Vec3 position, Vec3 size,
@@ -137,7 +184,7 @@ SceneObject& Wall(SceneObject& room, const std::string& name, Vec3 position, Vec
     wall.GetTransform().SetLocalScale(size);
     auto& renderer = wall.AddComponent<MeshRenderer>();
     renderer.mesh = MeshKind::Box;
-    renderer.material = material;
+    renderer.material = material ? material : std::make_shared<Material>();
     wall.AddComponent<BoxCollider>();
     return wall;
 }
@@ -146,23 +193,35 @@ void Room(Scene& scene, CatalogManager& manager) {
     SceneObject& room = scene.CreateRoot("Room");
     manager.m_mtlRoomLeftEye = std::make_shared<Material>();
     manager.m_mtlRoomRightEye = std::make_shared<Material>();
+    manager.m_mtlRoomLeftEye->mainTexture = SkyTexture();
+    manager.m_mtlRoomRightEye->mainTexture = PlainTexture(kFloorColour);
     const float h = kRoomHalf, t = 0.1f;
-    Wall(room, "Wall Front", {0, 0, h}, {2 * h, 2 * h, t}, manager.m_mtlRoomLeftEye);
-    Wall(room, "Wall Back", {0, 0, -h}, {2 * h, 2 * h, t}, manager.m_mtlRoomLeftEye);
-    Wall(room, "Wall Left", {-h, 0, 0}, {t, 2 * h, 2 * h}, manager.m_mtlRoomLeftEye);
-    Wall(room, "Wall Right", {h, 0, 0}, {t, 2 * h, 2 * h}, manager.m_mtlRoomLeftEye);
-    Wall(room, "Floor", {0, -h / 3, 0}, {2 * h, t, 2 * h}, manager.m_mtlRoomRightEye);
-    Wall(room, "Ceiling", {0, h, 0}, {2 * h, t, 2 * h}, manager.m_mtlRoomRightEye);
+    // The walls and the ceiling stop rays unseen; the dome is what the eye sees beyond the floor.
+    for (SceneObject* wall : {&Wall(room, "Wall Front", {0, 0, h}, {2 * h, 2 * h, t}, nullptr),
+                              &Wall(room, "Wall Back", {0, 0, -h}, {2 * h, 2 * h, t}, nullptr),
+                              &Wall(room, "Wall Left", {-h, 0, 0}, {t, 2 * h, 2 * h}, nullptr),
+                              &Wall(room, "Wall Right", {h, 0, 0}, {t, 2 * h, 2 * h}, nullptr),
+                              &Wall(room, "Ceiling", {0, h, 0}, {2 * h, t, 2 * h}, nullptr)})
+        wall->GetComponent<MeshRenderer>()->SetEnabled(false);
+    Wall(room, "Floor", {0, kFloorHeight, 0}, {4 * h, t, 4 * h}, manager.m_mtlRoomRightEye);
+    SceneObject& dome = room.AddChild("Sky Dome");
+    dome.GetTransform().SetLocalScale(Vec3::One() * (8 * h));
+    auto& sky = dome.AddComponent<MeshRenderer>();
+    sky.mesh = MeshKind::SphereInside;
+    sky.material = manager.m_mtlRoomLeftEye;
     struct LightRow {
         const char* name;
         Vec3 position;
         float intensity;
     };
-    for (const LightRow& row : {LightRow{"Light Main", {0, 3, 0}, 1.0f}, LightRow{"Light Fill", {0, 1, -3}, 0.6f}}) {
+    // Over the viewer and the catalog: the floor is brightest under them and fades away.
+    for (const LightRow& row :
+         {LightRow{"Light Main", {0, 2.5f, 1.5f}, 1.0f}, LightRow{"Light Fill", {0, 1, -3}, 0.6f}}) {
         SceneObject& object = room.AddChild(row.name);
         object.GetTransform().SetLocalPosition(row.position);
         Light& light = object.AddComponent<Light>();
         light.intensity = row.intensity;
+        light.range = 9;
         manager.m_lights.push_back(light.GetHandle<Light>());
     }
     manager.m_room = room.GetHandle();
@@ -221,37 +280,41 @@ void Catalog(Scene& scene, CatalogManager& manager) {
     for (std::size_t i = 0; i < std::size(kCategories); ++i) {
         const CategoryRow& row = kCategories[i];
         const float left = width * static_cast<float>(i);
-        InputTarget& button =
-            Target(categories, "btnCategory " + std::string(ToString(row.type)), {{left, 0}, {left + width, 1}, 6},
-                   ButtonId::Button_ContentCategory, row.label, manager);
+        InputTarget& button = Target(categories, "btnCategory " + std::string(ToString(row.type)),
+                                     {{left, 0}, {left + width, 1}, Theme::Space::kS}, ButtonId::Button_ContentCategory,
+                                     row.label, manager);
         button.m_id = static_cast<std::int32_t>(i);
         ContentCategorySelector& selector = button.Object().AddComponent<ContentCategorySelector>();
         selector.m_type = row.type;
         selector.m_tag = row.tag;
-        selector.m_selection =
-            SceneKit::Picture(button.Object(), "Selection", {{0, 0}, {1, 0.08f}}, kMark).Object().GetHandle();
+        Image& selection = SceneKit::Picture(button.Object(), "Selection", {{0.2f, 0}, {0.8f, 0.07f}}, Theme::kAccent);
+        selection.cornerRadius = Theme::Radius::kPill;
+        selector.m_selection = selection.Object().GetHandle();
     }
 
     const Area pagesArea{{0.06f, 0.16f}, {0.94f, 0.8f}};
+    // The neighbouring pages wait beside the page shown, cut off by its edges.
     SceneObject& highlights = SceneKit::Element(panel, "Highlights", pagesArea);
+    highlights.AddComponent<RectMask>();
     SceneObject& pages = SceneKit::Element(panel, "Pages", pagesArea);
+    pages.AddComponent<RectMask>();
     for (std::size_t i = 0; i < manager.m_pages.size(); ++i)
         manager.m_pages[i] = SceneKit::Element(pages, "Strip " + std::to_string(i + 1), Area::Whole()).GetHandle();
 
-    manager.m_btnPrevPage =
-        Target(panel, "btnPrevPage", {{0, 0.4f}, {0.05f, 0.6f}}, ButtonId::Button_Prev, "lbl_prev", manager)
-            .Object()
-            .GetHandle();
-    manager.m_btnNextPage =
-        Target(panel, "btnNextPage", {{0.95f, 0.4f}, {1, 0.6f}}, ButtonId::Button_Next, "lbl_next", manager)
-            .Object()
-            .GetHandle();
+    manager.m_btnPrevPage = Target(panel, "btnPrevPage", {{0, 0.42f}, {0.055f, 0.54f}}, ButtonId::Button_Prev,
+                                   "lbl_prev", manager, ControlStyle::Icon)
+                                .Object()
+                                .GetHandle();
+    manager.m_btnNextPage = Target(panel, "btnNextPage", {{0.945f, 0.42f}, {1, 0.54f}}, ButtonId::Button_Next,
+                                   "lbl_next", manager, ControlStyle::Icon)
+                                .Object()
+                                .GetHandle();
     manager.m_btnBack =
-        Target(panel, "btnBack", {{0.05f, 0.02f}, {0.25f, 0.12f}}, ButtonId::Button_Back, "lbl_back", manager)
+        Target(panel, "btnBack", {{0.06f, 0.02f}, {0.26f, 0.12f}}, ButtonId::Button_Back, "lbl_back", manager)
             .Object()
             .GetHandle();
     manager.m_btnExit =
-        Target(panel, "btnExit", {{0.75f, 0.02f}, {0.95f, 0.12f}}, ButtonId::Button_Exit, "lbl_exit", manager)
+        Target(panel, "btnExit", {{0.74f, 0.02f}, {0.94f, 0.12f}}, ButtonId::Button_Exit, "lbl_exit", manager)
             .Object()
             .GetHandle();
 
@@ -269,7 +332,7 @@ void Posters(Scene& scene) {
     SceneObject& object = scene.CreateRoot("PosterManager");
     PosterManager& posters = object.AddComponent<PosterManager>();
     posters.m_bDebug = true;
-    posters.m_defaultPoster = PlainTexture({90, 90, 96, 255});
+    posters.m_defaultPoster = PlainTexture({58, 64, 82, 255});
     // Four frames on the wall behind the viewer.
     for (int i = 0; i < 4; ++i) {
         SceneObject& frame = object.AddChild("Poster Frame " + std::to_string(i + 1));
@@ -283,10 +346,17 @@ void Posters(Scene& scene) {
 
 // A reticle: a small world canvas with the dwell's progress image.
 SceneObject& Reticle(Scene& scene, const std::string& name, Handle<SceneObject>* timer) {
+    // A ring with a dot inside; the dwell fills a second ring around it.
     SceneObject& reticle = SceneKit::WorldCanvas(scene, name, {100, 100}, 10, 1000);
-    SceneKit::Picture(reticle, "Dot", {{0.4f, 0.4f}, {0.6f, 0.6f}}, Color::White());
+    Image& dot = SceneKit::Picture(reticle, "Dot", {{0.3f, 0.3f}, {0.7f, 0.7f}}, Theme::kText);
+    dot.ringWidth = 7;
+    dot.shadow = {6, {0, 0}, {0, 0, 0, 0.5f}};
+    dot.cornerRadius = 20;
+    SceneKit::Picture(reticle, "Centre", {{0.45f, 0.45f}, {0.55f, 0.55f}}, Theme::kText).cornerRadius =
+        Theme::Radius::kPill;
     if (timer) {
-        Image& fill = SceneKit::Picture(reticle, "VRreticleTimer", Area::Whole(), kMark);
+        Image& fill = SceneKit::Picture(reticle, "VRreticleTimer", Area::Whole(), Theme::kAccentHover);
+        fill.ringWidth = 10;
         fill.type = ImageType::Filled;
         fill.fillMethod = FillMethod::Radial360;
         fill.fillAmount = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "presentation/Theme.h"
 #include "presentation/UImanager.h"
 #include "presentation/WaitTrail.h"
 #include "scenes/PhoneCatalogKit.h"
@@ -21,31 +22,36 @@ using namespace Platform;
 namespace {
 // Portrait phone layout, in reference units of a 1080 x 1920 screen.
 constexpr Vec2 kReference{1080, 1920};
-const Color kPanel{0.08f, 0.09f, 0.12f, 0.92f};
 }  // namespace
 
 void MediaPlayerNoVRScene::Build(Scene& scene) {
     SceneKit::Foundation(scene);
     SceneObject& canvas = SceneKit::ScreenCanvas(scene, "CanvasNoVR", kReference);
 
-    SceneObject& welcome = SceneKit::Panel(canvas, "PanelWelcome", Area::Whole(), kPanel);
-    SceneKit::Label(welcome, "lbl_welcome", Area::Band(0.55f, 0.7f, 40), "Quenby", 96);
+    SceneObject& welcome = SceneKit::Panel(canvas, "PanelWelcome", Area::Whole(), Theme::kBackground);
+    SceneKit::Label(welcome, "lbl_welcome", Area::Band(0.55f, 0.7f, Theme::Space::kXl), "Quenby",
+                    Theme::Type::kDisplay);
     SceneObject& waitTrail2 = SceneKit::Element(canvas, "WaitTrail2", {{0.45f, 0.35f}, {0.55f, 0.4f}});
-    SceneKit::Picture(waitTrail2, "Dot", Area::Whole(), Color::White());
+    SceneKit::Picture(waitTrail2, "Dot", Area::Whole(), Theme::kAccent).ringWidth = Theme::Space::kS;
     waitTrail2.AddComponent<WaitTrail>();
     waitTrail2.AddComponent<CanvasGroup>();
 
-    SceneObject& noNetwork = SceneKit::Panel(canvas, "PanelNoNetwork", Area::Whole(), kPanel);
-    SceneKit::Label(noNetwork, "lbl_no_network_title", Area::Band(0.55f, 0.65f, 40), "No connection", 64);
-    Text& countdown = SceneKit::Label(noNetwork, "txtNoNetworkCountdown", Area::Band(0.45f, 0.55f, 40), "", 48);
+    SceneObject& noNetwork = SceneKit::Panel(canvas, "PanelNoNetwork", Area::Whole(), Theme::kBackground);
+    SceneKit::Label(noNetwork, "lbl_no_network_title", Area::Band(0.55f, 0.65f, Theme::Space::kXl), "No connection",
+                    Theme::Type::kHeadline);
+    Text& countdown = SceneKit::Label(noNetwork, "txtNoNetworkCountdown", Area::Band(0.45f, 0.55f, Theme::Space::kXl),
+                                      "", Theme::Type::kTitle);
 
-    SceneObject& quit = SceneKit::Panel(canvas, "PanelQuit", Area::Band(0.35f, 0.65f, 60), kPanel);
-    SceneKit::Label(quit, "lbl_quit_question", Area::Band(0.6f, 0.9f, 20), "Quit Quenby?", 56);
-    SceneObject& ratings = SceneKit::Panel(canvas, "PanelRatings", Area::Band(0.3f, 0.7f, 40), kPanel);
-    SceneObject& myVote = SceneKit::Panel(canvas, "PanelMyVote", Area::Band(0.3f, 0.7f, 40), kPanel);
+    SceneObject& quit = SceneKit::Modal(canvas, "PanelQuit", Area::Band(0.38f, 0.62f, Theme::Space::kXxl));
+    SceneKit::Label(quit, "lbl_quit_question", Area::Band(0.55f, 0.9f, Theme::Space::kL), "Quit Quenby?",
+                    Theme::Type::kHeadline);
+    SceneObject& ratings = SceneKit::Modal(canvas, "PanelRatings", Area::Band(0.3f, 0.7f, Theme::Space::kXxl));
+    SceneObject& myVote = SceneKit::Modal(canvas, "PanelMyVote", Area::Band(0.33f, 0.67f, Theme::Space::kXxl));
 
-    Text& messages = SceneKit::Label(canvas, "txtMessages", Area::Band(0.02f, 0.08f, 20), "", 40);
-    Text& failureCause = SceneKit::Label(canvas, "txtFailureCause", Area::Band(0.08f, 0.16f, 20), "", 32);
+    Text& messages =
+        SceneKit::Label(canvas, "txtMessages", Area::Band(0.02f, 0.07f, Theme::Space::kL), "", Theme::Type::kBody);
+    Text& failureCause =
+        SceneKit::Label(canvas, "txtFailureCause", Area::Band(0.08f, 0.16f, Theme::Space::kL), "", Theme::Type::kLabel);
 
     SceneObject& controllerObject = scene.CreateRoot("GameManagerNoVR");
     SceneObject& uiObject = scene.CreateRoot("UImanager");
@@ -57,8 +63,9 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     controller.m_txtNoNetworkCountdown = countdown.GetHandle<Text>();
     controller.m_txtFailureCause = failureCause.GetHandle<Text>();
 
-    MyButton& cardboard = SceneKit::Button(canvas, "btnCardboard", {{0.8f, 0.92f}, {0.97f, 0.98f}},
-                                           ButtonId::Button_Cardboard, "lbl_cardboard", nullptr);
+    // At the right end of the catalog's bar, at the height of its buttons.
+    MyButton& cardboard = SceneKit::Button(canvas, "btnCardboard", {{0.8f, 0.9384f}, {0.99f, 0.9916f}},
+                                           ButtonId::Button_Cardboard, "lbl_cardboard", nullptr, ControlStyle::Primary);
     auto& cardboardButton = cardboard.Object().AddComponent<Platform::Button>();
     controller.m_btnCardboard = cardboardButton.GetHandle<Platform::Button>();
     controller.m_imgCardboardLogo = cardboard.Object().GetComponent<Image>()->GetHandle<Image>();

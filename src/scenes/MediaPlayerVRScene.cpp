@@ -7,6 +7,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "presentation/Theme.h"
 #include "presentation/UImanager.h"
 #include "presentation/WaitTrail.h"
 #include "scenes/HeadsetQuitKit.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr Vec2 kCanvasSize{1600, 900};
 constexpr float kDistance = 2;
 constexpr float kUnitsPerMetre = 800;
-const Color kPanel{0.08f, 0.09f, 0.12f, 0.92f};
+// A dialog, in the middle of the view, well within the lenses' sight.
+const Area kDialog = Area::Band(0.25f, 0.75f, 300);
 }  // namespace
 
 void MediaPlayerVRScene::Build(Scene& scene, const SceneLaunch& launch) {
@@ -42,47 +44,55 @@ void MediaPlayerVRScene::Build(Scene& scene, const SceneLaunch& launch) {
     controller.m_bDebug = true;
 
     SceneObject& waitTrail = SceneKit::Element(canvas, "WaitTrail", {{0.47f, 0.45f}, {0.53f, 0.55f}});
-    SceneKit::Picture(waitTrail, "Dot", Area::Whole(), Color::White());
+    SceneKit::Picture(waitTrail, "Dot", Area::Whole(), Theme::kAccentHover).ringWidth = Theme::Space::kS;
     waitTrail.AddComponent<WaitTrail>();
     waitTrail.AddComponent<CanvasGroup>();
 
     SceneObject& cardboardStuff = SceneKit::Panel(canvas, "CanvasCardboardStuff", Area::Whole(), Color::Clear());
     // Under the wait panel: what stays where no viewer fits once the wait panel is hidden, with the
     // way back to the start scene.
-    SceneObject& noCardboard = SceneKit::Panel(cardboardStuff, "PanelNoCardboard", Area::Band(0.2f, 0.8f, 100), kPanel);
-    SceneKit::Label(noCardboard, "lbl_no_cardboard", Area::Band(0.5f, 0.9f, 20), "No viewer fits this device", 48);
-    SceneKit::Target(noCardboard, "btnCloseNoCardboardPanel", {{0.35f, 0.1f}, {0.65f, 0.35f}},
-                     ButtonId::Button_CloseNoCardboardPanel, "lbl_close", &controller);
-    SceneObject& cardboardWait =
-        SceneKit::Panel(cardboardStuff, "PanelCardboardWait", Area::Band(0.2f, 0.8f, 100), kPanel);
-    SceneKit::Label(cardboardWait, "lbl_cardboard_wait", Area::Band(0.5f, 0.9f, 20), "Put the phone in the viewer", 48);
-    // Not under the viewer's panels: the catalog state hides those and shows this one.
-    SceneObject& recenter = SceneKit::Panel(canvas, "PanelCardboardRecenter", {{0.35f, 0.02f}, {0.65f, 0.12f}}, kPanel);
+    const float pad = Theme::Space::kL;
+    SceneObject& noCardboard = SceneKit::Modal(cardboardStuff, "PanelNoCardboard", kDialog);
+    SceneKit::Label(noCardboard, "lbl_no_cardboard", Area::Band(0.5f, 0.9f, pad), "No viewer fits this device",
+                    Theme::Type::kTitle);
+    SceneKit::Target(noCardboard, "btnCloseNoCardboardPanel", {{0.3f, 0.1f}, {0.7f, 0.38f}},
+                     ButtonId::Button_CloseNoCardboardPanel, "lbl_close", &controller, ControlStyle::Primary);
+    SceneObject& cardboardWait = SceneKit::Modal(cardboardStuff, "PanelCardboardWait", kDialog);
+    SceneKit::Label(cardboardWait, "lbl_cardboard_wait", Area::Band(0.3f, 0.7f, pad), "Put the phone in the viewer",
+                    Theme::Type::kTitle);
+    // Not under the viewer's panels: the catalog state hides those and shows this one. Above the
+    // catalog and the film's controls, clear of both.
+    SceneObject& recenter =
+        SceneKit::Card(canvas, "PanelCardboardRecenter", {{0.4f, 0.86f}, {0.6f, 0.95f}}, Theme::kSurface);
     SceneKit::Target(recenter, "btnRecenter", Area::Whole(), ButtonId::Button_Recenter, "lbl_recenter", &controller);
 
-    SceneObject& download = SceneKit::Panel(canvas, "PanelDownloadContents", Area::Band(0.2f, 0.8f, 100), kPanel);
-    SceneKit::Label(download, "lbl_download_question", Area::Band(0.55f, 0.9f, 20),
-                    "Copy every film to this device to watch them without a connection?", 40);
+    SceneObject& download = SceneKit::Modal(canvas, "PanelDownloadContents", Area::Band(0.2f, 0.8f, 100));
+    SceneKit::Label(download, "lbl_download_question", Area::Band(0.5f, 0.92f, pad),
+                    "Copy every film to this device to watch them without a connection?", Theme::Type::kTitle);
     SceneKit::Target(download, "btnContentsDownload", {{0.1f, 0.1f}, {0.45f, 0.4f}}, ButtonId::Button_ContentsDownload,
                      "lbl_download", &controller);
     SceneKit::Target(download, "btnContentsStreaming", {{0.55f, 0.1f}, {0.9f, 0.4f}},
-                     ButtonId::Button_ContentsStreaming, "lbl_streaming", &controller);
+                     ButtonId::Button_ContentsStreaming, "lbl_streaming", &controller, ControlStyle::Primary);
 
-    SceneObject& progress = SceneKit::Panel(canvas, "ProgressBarDownloadContents", Area::Band(0.4f, 0.6f, 200), kPanel);
-    Image& bar = SceneKit::ProgressBar(progress, "prgVideoDownload", Area::Band(0.1f, 0.45f, 20), 0);
-    Text& progressLine = SceneKit::Label(progress, "txtVideoDownloadProgress", Area::Band(0.5f, 0.95f, 10), "", 40);
+    SceneObject& progress = SceneKit::Modal(canvas, "ProgressBarDownloadContents", Area::Band(0.38f, 0.62f, 300));
+    Image& bar = SceneKit::ProgressBar(progress, "prgVideoDownload", Area::Band(0.15f, 0.4f, pad), 0);
+    Text& progressLine =
+        SceneKit::Label(progress, "txtVideoDownloadProgress", Area::Band(0.5f, 0.95f, pad), "", Theme::Type::kBody);
 
-    SceneObject& quit = SceneKit::Panel(canvas, "PanelQuit", Area::Band(0.3f, 0.7f, 300), kPanel);
-    SceneKit::Label(quit, "lbl_quit_question", Area::Band(0.5f, 0.9f, 20), "Quit Quenby?", 48);
-    SceneObject& controllerInactive =
-        SceneKit::Panel(canvas, "PanelControllerInactive", Area::Band(0.3f, 0.7f, 300), kPanel);
-    SceneKit::Label(controllerInactive, "lbl_controller_inactive", Area::Whole(), "Controller not connected", 48);
-    SceneObject& noNetwork = SceneKit::Panel(canvas, "PanelNoNetwork", Area::Band(0.3f, 0.7f, 200), kPanel);
-    SceneKit::Label(noNetwork, "lbl_no_network_title", Area::Band(0.55f, 0.9f, 20), "No connection", 56);
-    Text& countdown = SceneKit::Label(noNetwork, "txtNoNetworkCountdown", Area::Band(0.1f, 0.45f, 20), "", 48);
+    SceneObject& quit = SceneKit::Modal(canvas, "PanelQuit", kDialog);
+    SceneKit::Label(quit, "lbl_quit_question", Area::Band(0.5f, 0.9f, pad), "Quit Quenby?", Theme::Type::kHeadline);
+    SceneObject& controllerInactive = SceneKit::Modal(canvas, "PanelControllerInactive", kDialog);
+    SceneKit::Label(controllerInactive, "lbl_controller_inactive", {{0, 0}, {1, 1}, pad}, "Controller not connected",
+                    Theme::Type::kTitle);
+    SceneObject& noNetwork = SceneKit::Modal(canvas, "PanelNoNetwork", kDialog);
+    SceneKit::Label(noNetwork, "lbl_no_network_title", Area::Band(0.55f, 0.9f, pad), "No connection",
+                    Theme::Type::kHeadline);
+    Text& countdown =
+        SceneKit::Label(noNetwork, "txtNoNetworkCountdown", Area::Band(0.1f, 0.45f, pad), "", Theme::Type::kTitle);
 
-    Text& messages = SceneKit::Label(canvas, "txtMessages", Area::Band(0.0f, 0.08f, 10), "", 36);
-    Text& failureCause = SceneKit::Label(canvas, "txtFailureCause", Area::Band(0.08f, 0.16f, 10), "", 28);
+    Text& messages = SceneKit::Label(canvas, "txtMessages", Area::Band(0.76f, 0.84f, pad), "", Theme::Type::kBody);
+    Text& failureCause =
+        SceneKit::Label(canvas, "txtFailureCause", Area::Band(0.68f, 0.76f, pad), "", Theme::Type::kLabel);
 
     controller.m_txtNoNetworkCountdown = countdown.GetHandle<Text>();
     controller.m_txtFailureCause = failureCause.GetHandle<Text>();

@@ -8,6 +8,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "presentation/Theme.h"
 #include "scenes/SceneKit.h"
 
 namespace Quenby {
@@ -15,16 +17,18 @@ namespace Quenby {
 using namespace Platform;
 
 namespace {
-const Color kPanel{0.08f, 0.09f, 0.12f, 1};
-const Color kButton{0.18f, 0.32f, 0.52f, 1};
-const Color kHighlight{0.95f, 0.75f, 0.2f, 1};
-
-// A labelled interface button calling `click`.
+// A choice: its icon and name, and under them one line saying what it is; calls `click`.
 Platform::Button& ChoiceButton(SceneObject& parent, const std::string& name, Area area, const std::string& label,
-                               std::function<void()> click) {
+                               const std::string& what, ControlStyle style, std::function<void()> click) {
     SceneObject& object = SceneKit::Element(parent, name, area);
-    object.AddComponent<Image>().color = kButton;
-    SceneKit::Label(object, label, Area::Whole(), Captions::For(label), 48);
+    SceneKit::Dress(object, "", style);
+    object.GetComponent<Image>()->shadow = Theme::Elevation::kCard;
+    Text& caption = SceneKit::Label(object, label, {{0, 0.45f}, {1, 1}, Theme::Space::kL}, Captions::For(label),
+                                    Theme::Type::kHeadline);
+    Text& line =
+        SceneKit::Label(object, name + "What", {{0, 0}, {1, 0.5f}, Theme::Space::kL}, what, Theme::Type::kLabel);
+    line.color = style == ControlStyle::Primary ? Theme::kOnAccent : Theme::kTextSecondary;
+    if (style == ControlStyle::Primary) caption.color = Theme::kOnAccent;
     auto& button = object.AddComponent<Platform::Button>();
     button.onClick.AddListener(std::move(click));
     return button;
@@ -42,29 +46,37 @@ void ModalitySelectorScene::Build(Scene& scene) {
         };
     };
 
-    SceneObject& info = SceneKit::Panel(canvas, "CanvasInfo", Area::Whole(), kPanel);
-    SceneKit::Label(info, "lbl_starting", Area::Band(0.45f, 0.55f, 40), "Starting...", 56);
+    SceneObject& info = SceneKit::Panel(canvas, "CanvasInfo", Area::Whole(), Theme::kBackground);
+    SceneKit::Label(info, "lbl_starting", Area::Band(0.45f, 0.55f, Theme::Space::kXl), "Starting...",
+                    Theme::Type::kHeadline);
     // A tap while it waits is kept: the welcome that follows ends at once.
     info.GetComponent<Image>()->raycastTarget = true;
     info.AddComponent<Platform::Button>().onClick.AddListener(call(&ModalityManager::Callback_ButtonWelcome));
 
-    SceneObject& main = SceneKit::Panel(canvas, "CanvasMain", Area::Whole(), kPanel);
-    SceneKit::Label(main, "lbl_choose", Area::Band(0.7f, 0.8f, 40), "How do you want to watch?", 56);
-    ChoiceButton(main, "btnSmartphone", {{0.15f, 0.5f}, {0.85f, 0.62f}}, "lbl_smartphone",
+    SceneObject& main = SceneKit::Panel(canvas, "CanvasMain", Area::Whole(), Theme::kBackground);
+    SceneKit::Label(main, "lbl_choose", Area::Band(0.7f, 0.8f, Theme::Space::kXl), "How do you want to watch?",
+                    Theme::Type::kHeadline);
+    ChoiceButton(main, "btnSmartphone", {{0.1f, 0.5f}, {0.9f, 0.64f}}, "lbl_smartphone",
+                 "On this screen: drag or turn the phone to look around", ControlStyle::Primary,
                  call(&ModalityManager::Callback_ButtonSmartphone));
-    Platform::Button& cardboard = ChoiceButton(main, "btnCardboard", {{0.15f, 0.33f}, {0.85f, 0.45f}}, "lbl_cardboard",
+    Platform::Button& cardboard = ChoiceButton(main, "btnCardboard", {{0.1f, 0.31f}, {0.9f, 0.45f}}, "lbl_cardboard",
+                                               "In a viewer: put the phone in the headset", ControlStyle::Secondary,
                                                call(&ModalityManager::Callback_ButtonCardboard));
     auto& back = cardboard.Object().AddComponent<MyButton2D>();
-    back.m_highlight = SceneKit::Picture(cardboard.Object(), "CardboardHighlight", Area::Band(0, 0.06f), kHighlight)
-                           .Object()
-                           .GetHandle();
+    Image& mark =
+        SceneKit::Picture(cardboard.Object(), "CardboardHighlight", {{0.3f, 0}, {0.7f, 0.04f}}, Theme::kAccent);
+    mark.cornerRadius = Theme::Radius::kPill;
+    back.m_highlight = mark.Object().GetHandle();
     cardboard.onClick.AddListener([b = back.GetHandle<MyButton2D>()] {
         if (MyButton2D* highlight = b.Get()) highlight->Callback_OnClick();
     });
-    ChoiceButton(main, "btnQuit", {{0.35f, 0.08f}, {0.65f, 0.16f}}, "lbl_quit", call(&ModalityManager::Callback_Quit));
+    SceneObject& quit = SceneKit::Element(main, "btnQuit", {{0.3f, 0.08f}, {0.7f, 0.14f}});
+    SceneKit::Dress(quit, "lbl_quit", ControlStyle::Quiet);
+    quit.AddComponent<Platform::Button>().onClick.AddListener(call(&ModalityManager::Callback_Quit));
 
-    SceneObject& welcome = SceneKit::Panel(canvas, "PanelWelcome", Area::Whole(), kPanel);
-    SceneKit::Label(welcome, "lbl_welcome", Area::Band(0.45f, 0.55f, 40), "Quenby", 96);
+    SceneObject& welcome = SceneKit::Panel(canvas, "PanelWelcome", Area::Whole(), Theme::kBackground);
+    SceneKit::Label(welcome, "lbl_welcome", Area::Band(0.45f, 0.55f, Theme::Space::kXl), "Quenby",
+                    Theme::Type::kDisplay);
     // A tap anywhere on the welcome panel ends it.
     welcome.GetComponent<Image>()->raycastTarget = true;
     welcome.AddComponent<Platform::Button>().onClick.AddListener(call(&ModalityManager::Callback_ButtonWelcome));

@@ -18,6 +18,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "presentation/Theme.h"
 #include "scenes/SceneKit.h"
 
 namespace Quenby {
@@ -26,12 +27,11 @@ using namespace Platform;
 
 namespace {
 constexpr Vec2 kReference{1080, 1920};
-// One list row: 1000 x 260 units, 280 apart, the first one 10 below the top.
-constexpr Vec2 kItemSize{1000, 260};
-constexpr float kItemSpacing = 280;
-const Color kBar{0.1f, 0.12f, 0.16f, 1};
-const Color kRow{0.16f, 0.18f, 0.24f, 1};
-const Color kMark{0.95f, 0.75f, 0.2f, 1};
+// One list card: 1016 x 256 units, 288 apart (the gap shows the card's shadow).
+constexpr Vec2 kItemSize{1016, 256};
+constexpr float kItemSpacing = 288;
+// The screen from the top: the bar, the row of tags, the list (or the details in their place).
+constexpr float kBarBottom = 0.93f, kTagsBottom = 0.875f;
 
 // The tag buttons: the first is selected after the build.
 constexpr const char* kTags[] = {"#highlights", "#live", "#livevr", "#shortfilm", "#shortfilmvr", "#zezavaz2019"};
@@ -52,7 +52,10 @@ void BuildItem(SceneObject& row) {
     auto& rect = row.AddComponent<RectTransform>();
     rect.anchorMin = rect.anchorMax = {0.5f, 1};
     rect.SetSizeAroundAnchor(kItemSize);
-    row.AddComponent<Image>().color = kRow;
+    Image& card = row.AddComponent<Image>();
+    card.color = Theme::kRaised;
+    card.cornerRadius = Theme::Radius::kLarge;
+    card.shadow = Theme::Elevation::kCard;
     auto& item = row.AddComponent<ContentSelectorNoVR>();
     auto& button = row.AddComponent<Platform::Button>();
     auto& target = row.AddComponent<InputTarget>();
@@ -63,94 +66,142 @@ void BuildItem(SceneObject& row) {
     });
     item.m_button = HandleOf(button);
 
-    Area thumbArea{{0.02f, 0.08f}, {0.4f, 0.92f}};
-    item.m_thumbDefault =
-        SceneKit::Picture(row, "ThumbDefault", thumbArea, {0.3f, 0.3f, 0.35f, 1}).Object().GetHandle();
+    // The thumbnail 16:9 on the left, rounded; the title and one line of description beside it.
+    Area thumbArea{{0.0f, 0.0f}, {0.42f, 1}, Theme::Space::kM};
+    Image& placeholder = SceneKit::Picture(row, "ThumbDefault", thumbArea, Theme::kPlaceholder);
+    placeholder.cornerRadius = Theme::Radius::kMedium;
+    item.m_thumbDefault = placeholder.Object().GetHandle();
     Image& thumb = SceneKit::Picture(row, "Thumb", thumbArea, Color::White());
+    thumb.cornerRadius = Theme::Radius::kMedium;
     thumb.Object().SetActive(false);
     item.m_thumb = HandleOf(thumb);
-    SceneObject& loading = SceneKit::Element(row, "Loading", {{0.17f, 0.35f}, {0.25f, 0.65f}});
-    SceneKit::Picture(loading, "Spinner", Area::Whole(), Color::White());
+    SceneObject& loading = SceneKit::Element(row, "Loading", {{0.17f, 0.38f}, {0.25f, 0.62f}});
+    Image& spinner = SceneKit::Picture(loading, "Spinner", Area::Whole(), Theme::kTextSecondary);
+    spinner.ringWidth = Theme::Space::kS;
     item.m_loading = loading.GetHandle();
-    item.m_logo360 = SceneKit::Label(row, "Logo360", {{0.3f, 0.7f}, {0.4f, 0.92f}}, "360°", 32).Object().GetHandle();
-    item.m_txtTitle = HandleOf(SceneKit::Label(row, "TitleRich", {{0.43f, 0.55f}, {0.98f, 0.92f}}, "", 44));
-    item.m_txtTitleSimple = HandleOf(SceneKit::Label(row, "Title", {{0.43f, 0.55f}, {0.98f, 0.92f}}, "", 44));
-    SceneObject& info = SceneKit::Element(row, "InfoPanel", {{0.43f, 0.08f}, {0.98f, 0.52f}});
+    SceneObject& badge = SceneKit::Element(row, "Logo360", {{0.31f, 0.72f}, {0.405f, 0.91f}});
+    Image& plate = badge.AddComponent<Image>();
+    plate.color = Theme::kPlate;
+    plate.cornerRadius = Theme::Radius::kPill;
+    plate.raycastTarget = false;
+    SceneKit::Label(badge, "Logo360Text", {{0, 0}, {1, 1}, Theme::Space::kXs}, "360°", Theme::Type::kSmall);
+    item.m_logo360 = badge.GetHandle();
+    const Area titleArea{{0.44f, 0.5f}, {0.97f, 0.9f}};
+    for (const char* name : {"TitleRich", "Title"})
+        SceneKit::Label(row, name, titleArea, "", Theme::Type::kTitle).alignment = TextAlignment::Left;
+    item.m_txtTitle = HandleOf(*Named(row, "TitleRich").GetComponent<Text>());
+    item.m_txtTitleSimple = HandleOf(*Named(row, "Title").GetComponent<Text>());
+    SceneObject& info = SceneKit::Element(row, "InfoPanel", {{0.44f, 0.14f}, {0.97f, 0.44f}});
     item.m_infoPanel = info.GetHandle();
-    item.m_txtInfo = HandleOf(SceneKit::Label(info, "Info", Area::Whole(), "", 30));
+    Text& line = SceneKit::Label(info, "Info", Area::Whole(), "", Theme::Type::kLabel);
+    line.color = Theme::kTextSecondary;
+    line.minFontScale = 1;  // one line, cut with an ellipsis
+    line.alignment = TextAlignment::Left;
+    item.m_txtInfo = HandleOf(line);
 }
 
 // Buttons addressed to the catalog, which is made last.
 using CatalogTargets = std::vector<InputTarget*>;
 
 void BuildQuitButtons(SceneObject& quit, CatalogTargets& toCatalog) {
-    toCatalog.push_back(&SceneKit::TapTarget(quit, "btnQuitConfirm", {{0.1f, 0.1f}, {0.45f, 0.45f}},
-                                             ButtonId::Button_Quit, "lbl_quit", nullptr));
-    toCatalog.push_back(&SceneKit::TapTarget(quit, "btnCancelQuit", {{0.55f, 0.1f}, {0.9f, 0.45f}},
+    toCatalog.push_back(&SceneKit::TapTarget(quit, "btnQuitConfirm", {{0.06f, 0.1f}, {0.48f, 0.42f}},
+                                             ButtonId::Button_Quit, "lbl_quit", nullptr, ControlStyle::Primary));
+    toCatalog.push_back(&SceneKit::TapTarget(quit, "btnCancelQuit", {{0.52f, 0.1f}, {0.94f, 0.42f}},
                                              ButtonId::Button_CancelQuit, "lbl_cancel", nullptr));
 }
 
 ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTargets& toCatalog) {
-    SceneObject& panel = SceneKit::Panel(canvas, "ContentDetails", {{0, 0}, {1, 0.84f}}, kBar);
+    SceneObject& panel = SceneKit::Panel(canvas, "ContentDetails", {{0, 0}, {1, kBarBottom}}, Theme::kBackground);
     auto& details = panel.AddComponent<ContentDetails>();
 
-    Area thumbArea{{0.05f, 0.62f}, {0.95f, 0.98f}};
-    details.m_thumbDefault =
-        SceneKit::Picture(panel, "DetailsThumbDefault", thumbArea, {0.3f, 0.3f, 0.35f, 1}).Object().GetHandle();
+    Area thumbArea{{0.04f, 0.6f}, {0.96f, 0.98f}};
+    Image& placeholder = SceneKit::Picture(panel, "DetailsThumbDefault", thumbArea, Theme::kPlaceholder);
+    placeholder.cornerRadius = Theme::Radius::kLarge;
+    details.m_thumbDefault = placeholder.Object().GetHandle();
     Image& thumb = SceneKit::Picture(panel, "DetailsThumb", thumbArea, Color::White());
+    thumb.cornerRadius = Theme::Radius::kLarge;
+    thumb.shadow = Theme::Elevation::kCard;
     thumb.Object().SetActive(false);
     details.m_thumb = HandleOf(thumb);
-    details.m_txtTitle = HandleOf(SceneKit::Label(panel, "txtDetailsTitle", Area::Band(0.54f, 0.61f, 30), "", 52));
-    details.m_txtInfo = HandleOf(SceneKit::Label(panel, "txtDetailsInfo", Area::Band(0.4f, 0.53f, 30), "", 36));
-    details.m_txtRating = HandleOf(SceneKit::Label(panel, "txtDetailsRating", {{0.05f, 0.3f}, {0.3f, 0.39f}}, "", 56));
+    details.m_txtTitle = HandleOf(SceneKit::Label(panel, "txtDetailsTitle", Area::Band(0.52f, 0.59f, Theme::Space::kXl),
+                                                  "", Theme::Type::kHeadline));
+    Text& info =
+        SceneKit::Label(panel, "txtDetailsInfo", Area::Band(0.41f, 0.51f, Theme::Space::kXl), "", Theme::Type::kBody);
+    info.color = Theme::kTextSecondary;
+    details.m_txtInfo = HandleOf(info);
+    // The mean of the votes, their number, and the way to the votes per star.
+    SceneObject& ratingRow = SceneKit::Element(panel, "RatingRow", {{0.04f, 0.31f}, {0.96f, 0.39f}});
+    Text& star =
+        SceneKit::Label(ratingRow, "lblRatingStar", {{0, 0}, {0.1f, 1}}, Theme::Icon::kStar, Theme::Type::kHeadline);
+    star.color = Theme::kStar;
+    details.m_txtRating =
+        HandleOf(SceneKit::Label(ratingRow, "txtDetailsRating", {{0.1f, 0}, {0.3f, 1}}, "", Theme::Type::kHeadline));
     details.m_txtNumVotes =
-        HandleOf(SceneKit::Label(panel, "txtDetailsNumVotes", {{0.3f, 0.3f}, {0.5f, 0.39f}}, "", 40));
+        HandleOf(SceneKit::Label(ratingRow, "txtDetailsNumVotes", {{0.3f, 0}, {0.4f, 1}}, "", Theme::Type::kBody));
+    Text& votes = SceneKit::Label(ratingRow, "lbl_votes", {{0.4f, 0}, {0.55f, 1}}, "votes", Theme::Type::kBody);
+    votes.color = Theme::kTextSecondary;
+    SceneKit::TapTarget(ratingRow, "btnRatings", {{0.6f, 0.05f}, {1, 0.95f}}, ButtonId::Button_Ratings, "lbl_ratings",
+                        &details);
 
-    SceneKit::TapTarget(panel, "btnPlay", {{0.05f, 0.15f}, {0.48f, 0.27f}}, ButtonId::Button_VideoSelector, "lbl_play",
+    SceneKit::TapTarget(panel, "btnPlay", {{0.04f, 0.17f}, {0.96f, 0.28f}}, ButtonId::Button_VideoSelector, "lbl_play",
+                        &details, ControlStyle::Primary);
+    SceneKit::TapTarget(panel, "btnVote", {{0.04f, 0.04f}, {0.48f, 0.14f}}, ButtonId::Button_Vote, "lbl_vote",
                         &details);
-    SceneKit::TapTarget(panel, "btnVote", {{0.52f, 0.15f}, {0.95f, 0.27f}}, ButtonId::Button_Vote, "lbl_vote",
-                        &details);
-    SceneKit::TapTarget(panel, "btnRatings", {{0.52f, 0.3f}, {0.95f, 0.39f}}, ButtonId::Button_Ratings, "lbl_ratings",
-                        &details);
-    toCatalog.push_back(&SceneKit::TapTarget(panel, "btnShare", {{0.05f, 0.02f}, {0.48f, 0.13f}},
+    toCatalog.push_back(&SceneKit::TapTarget(panel, "btnShare", {{0.52f, 0.04f}, {0.96f, 0.14f}},
                                              ButtonId::Button_Share, "lbl_share", nullptr));
 
     SceneObject& ratings = Named(panels, "PanelRatings");
-    // One row per star value: its name on the left, its count (a child of the counts' root) on the right.
-    SceneObject& names = SceneKit::Element(ratings, "StarValues", {{0, 0.25f}, {0.5f, 0.95f}, 20});
-    SceneObject& votesRoot = SceneKit::Element(ratings, "NumVotesRoot", {{0.5f, 0.25f}, {1, 0.95f}, 20});
+    SceneKit::Label(ratings, "lbl_ratings_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Ratings",
+                    Theme::Type::kTitle);
+    // One row per star value: its stars on the left, a bar with its count (a child of the counts' root) on the right.
+    SceneObject& names = SceneKit::Element(ratings, "StarValues", {{0, 0.25f}, {0.5f, 0.84f}, Theme::Space::kL});
+    const Area countsArea{{0.5f, 0.25f}, {1, 0.84f}, Theme::Space::kL};
+    SceneObject& tracks = SceneKit::Element(ratings, "VoteTracks", countsArea);
+    SceneObject& votesRoot = SceneKit::Element(ratings, "NumVotesRoot", countsArea);
     for (int i = 0; i < 5; ++i) {
         float bottom = 0.8f - 0.2f * static_cast<float>(i);
-        Area row = Area::Band(bottom, bottom + 0.18f);
-        SceneKit::Label(names, "lblStars" + std::to_string(i + 1), row, std::to_string(i + 1) + " *", 40);
-        SceneKit::Label(votesRoot, "txtVotes" + std::to_string(i + 1), row, "", 40);
+        Area row = Area::Band(bottom + 0.02f, bottom + 0.18f);
+        std::string stars;
+        for (int k = 0; k <= i; ++k) stars += Theme::Icon::kStar;
+        Text& starsLabel = SceneKit::Label(names, "lblStars" + std::to_string(i + 1), row, stars, Theme::Type::kLabel);
+        starsLabel.color = Theme::kStar;
+        SceneKit::Picture(tracks, "VoteTrack" + std::to_string(i + 1), row, Theme::kRaised).cornerRadius =
+            Theme::Radius::kPill;
+        SceneKit::Label(votesRoot, "txtVotes" + std::to_string(i + 1), row, "", Theme::Type::kLabel);
     }
     details.m_trNumVotesRoot = votesRoot.GetHandle();
-    SceneKit::TapTarget(ratings, "btnCloseRatings", {{0.3f, 0.03f}, {0.7f, 0.2f}}, ButtonId::Button_CloseRatingsPanels,
+    SceneKit::TapTarget(ratings, "btnCloseRatings", {{0.3f, 0.04f}, {0.7f, 0.2f}}, ButtonId::Button_CloseRatingsPanels,
                         "lbl_close", &details);
 
     SceneObject& myVote = Named(panels, "PanelMyVote");
-    SceneObject& stars = SceneKit::Element(myVote, "MyVoteRoot", Area::Band(0.55f, 0.85f, 20));
+    SceneKit::Label(myVote, "lbl_vote_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Your vote",
+                    Theme::Type::kTitle);
+    SceneObject& stars = SceneKit::Element(myVote, "MyVoteRoot", Area::Band(0.55f, 0.82f, Theme::Space::kL));
     for (int i = 0; i < 5; ++i) {
         float left = 0.2f * static_cast<float>(i);
         InputTarget& star =
             SceneKit::TapTarget(stars, "btnStar" + std::to_string(i + 1), {{left + 0.02f, 0}, {left + 0.18f, 1}},
-                                ButtonId::Button_Star, "lbl_star", &details);
+                                ButtonId::Button_Star, "", &details, ControlStyle::Icon);
         star.m_id = i;
-        // The lit icon is the star's first child.
-        SceneObject& lit = star.Object().Child(0);
-        lit.SetName("StarOn" + std::to_string(i + 1));
-        star.Object().Child(0).SetActive(false);
+        // The lit icon is the star's first child; the outline under it shows an unlit star.
+        Text& lit = SceneKit::Label(star.Object(), "StarOn" + std::to_string(i + 1), Area::Whole(), Theme::Icon::kStar,
+                                    Theme::Type::kDisplay);
+        lit.color = Theme::kStar;
+        lit.Object().SetActive(false);
+        Text& unlit = SceneKit::Label(star.Object(), "StarOff" + std::to_string(i + 1), Area::Whole(),
+                                      Theme::Icon::kStarOutline, Theme::Type::kDisplay);
+        unlit.color = Theme::kTextSecondary;
     }
     details.m_trMyVoteRoot = stars.GetHandle();
     details.m_txtThanksForVoting =
-        SceneKit::Label(myVote, "txtThanksForVoting", Area::Band(0.35f, 0.5f, 20), "Thank you for voting", 40)
+        SceneKit::Label(myVote, "txtThanksForVoting", Area::Band(0.33f, 0.5f, Theme::Space::kL), "Thank you for voting",
+                        Theme::Type::kBody)
             .Object()
             .GetHandle();
     details.m_txtThanksForVoting.Get()->SetActive(false);
-    SceneKit::TapTarget(myVote, "btnSendVote", {{0.1f, 0.05f}, {0.45f, 0.25f}}, ButtonId::Button_SendVote, "lbl_ok",
-                        &details);
-    SceneKit::TapTarget(myVote, "btnCloseVote", {{0.55f, 0.05f}, {0.9f, 0.25f}}, ButtonId::Button_CloseVotePanel,
+    SceneKit::TapTarget(myVote, "btnSendVote", {{0.06f, 0.05f}, {0.48f, 0.25f}}, ButtonId::Button_SendVote, "lbl_ok",
+                        &details, ControlStyle::Primary);
+    SceneKit::TapTarget(myVote, "btnCloseVote", {{0.52f, 0.05f}, {0.94f, 0.25f}}, ButtonId::Button_CloseVotePanel,
                         "lbl_close", &details);
     return details;
 }
@@ -161,41 +212,60 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
     SceneObject& canvas = SceneKit::ScreenCanvas(scene, "CanvasCatalog", kReference, -1);
     CatalogTargets toCatalog;
 
-    SceneObject& bar = SceneKit::Panel(canvas, "TopBar", Area::Band(0.92f, 1), kBar);
-    InputTarget& exit =
-        SceneKit::TapTarget(bar, "btnExit", {{0.02f, 0.1f}, {0.2f, 0.9f}}, ButtonId::Button_Exit, "lbl_exit", nullptr);
-    InputTarget& back =
-        SceneKit::TapTarget(bar, "btnBack", {{0.22f, 0.1f}, {0.4f, 0.9f}}, ButtonId::Button_Back, "lbl_back", nullptr);
-    InputTarget& search = SceneKit::TapTarget(bar, "btnSearch", {{0.42f, 0.1f}, {0.6f, 0.9f}}, ButtonId::Button_Search,
-                                              "lbl_search", nullptr);
+    SceneKit::Panel(canvas, "Background", Area::Whole(), Theme::kBackground);
+    // The bar: Exit, Back, the search field (shown while searching), Search; the Viewer button of
+    // the scene sits at its right end.
+    SceneObject& bar = SceneKit::Panel(canvas, "TopBar", Area::Band(kBarBottom, 1), Theme::kSurface);
+    bar.GetComponent<Image>()->shadow = Theme::Elevation::kCard;
+    InputTarget& exit = SceneKit::TapTarget(bar, "btnExit", {{0.01f, 0.12f}, {0.16f, 0.88f}}, ButtonId::Button_Exit,
+                                            "lbl_exit", nullptr, ControlStyle::Quiet);
+    InputTarget& back = SceneKit::TapTarget(bar, "btnBack", {{0.17f, 0.12f}, {0.32f, 0.88f}}, ButtonId::Button_Back,
+                                            "lbl_back", nullptr, ControlStyle::Quiet);
+    InputTarget& search = SceneKit::TapTarget(bar, "btnSearch", {{0.64f, 0.12f}, {0.79f, 0.88f}},
+                                              ButtonId::Button_Search, "lbl_search", nullptr, ControlStyle::Quiet);
     toCatalog.insert(toCatalog.end(), {&exit, &back, &search});
-    Image& searchMark = SceneKit::Picture(search.Object(), "SearchHighlight", Area::Band(0, 0.1f), kMark);
+    Image& searchMark =
+        SceneKit::Picture(search.Object(), "SearchHighlight", {{0.2f, 0}, {0.8f, 0.07f}}, Theme::kAccent);
+    searchMark.cornerRadius = Theme::Radius::kPill;
 
-    SceneObject& searchPanel = SceneKit::Panel(canvas, "PanelSearch", Area::Band(0.86f, 0.92f), kBar);
-    SceneObject& fieldObject = SceneKit::Element(searchPanel, "inpSearch", Area{{0.02f, 0.1f}, {0.98f, 0.9f}});
-    fieldObject.AddComponent<Image>().color = kRow;
+    SceneObject& searchPanel = SceneKit::Panel(bar, "PanelSearch", {{0.33f, 0.14f}, {0.63f, 0.86f}}, Color::Clear());
+    SceneObject& fieldObject = SceneKit::Element(searchPanel, "inpSearch", Area::Whole());
+    Image& fieldSurface = fieldObject.AddComponent<Image>();
+    fieldSurface.color = Theme::kRaised;
+    fieldSurface.cornerRadius = Theme::Radius::kPill;
     auto& field = fieldObject.AddComponent<InputField>();
-    field.textComponent = HandleOf(SceneKit::Label(fieldObject, "txtSearch", Area{{0, 0}, {1, 1}, 10}, "", 40));
+    field.textComponent = HandleOf(
+        SceneKit::Label(fieldObject, "txtSearch", {{0, 0}, {0.8f, 1}, Theme::Space::kS}, "", Theme::Type::kLabel));
+    // The clear button empties the field (and so the search).
+    SceneObject& clear = SceneKit::Element(fieldObject, "btnClearSearch", {{0.8f, 0}, {1, 1}, Theme::Space::kXs});
+    SceneKit::Dress(clear, "lbl_clear", ControlStyle::Icon);
+    clear.AddComponent<Platform::Button>().onClick.AddListener([handle = HandleOf(field)] {
+        if (InputField* f = handle.Get()) f->SetValue("");
+    });
 
-    SceneObject& side = SceneKit::Panel(canvas, "PanelLeft", Area::Band(0.78f, 0.86f), kBar);
+    // The tags: chips in a row under the bar.
+    SceneObject& side = SceneKit::Panel(canvas, "PanelLeft", Area::Band(kTagsBottom, kBarBottom), Theme::kBackground);
     SceneObject& tags = SceneKit::Element(side, "CategoriesRoot", Area::Whole());
     SceneObject* highlights = nullptr;
     constexpr std::size_t kTagCount = sizeof kTags / sizeof *kTags;
     constexpr float kTagWidth = 1.0f / kTagCount;
     for (std::size_t i = 0; i < kTagCount; ++i) {
         float left = kTagWidth * static_cast<float>(i);
-        InputTarget& target = SceneKit::TapTarget(tags, std::string("btnTag") + kTags[i],
-                                                  {{left + 0.005f, 0.1f}, {left + kTagWidth - 0.005f, 0.9f}},
-                                                  ButtonId::Button_ContentCategory, kTags[i], nullptr);
+        InputTarget& target = SceneKit::TapTarget(
+            tags, std::string("btnTag") + kTags[i], {{left, 0.14f}, {left + kTagWidth, 0.86f}, Theme::Space::kXs},
+            ButtonId::Button_ContentCategory, kTags[i], nullptr, ControlStyle::Chip);
+        target.Object().Child(0).GetComponent<Text>()->fontSize = Theme::Type::kCaption;
         toCatalog.push_back(&target);
         auto& selector = target.Object().AddComponent<ContentCategorySelector>();
         selector.m_tag = kTags[i];
-        selector.m_selection =
-            SceneKit::Picture(target.Object(), "Selection", Area::Band(0, 0.08f), kMark).Object().GetHandle();
+        Image& selection =
+            SceneKit::Picture(target.Object(), "Selection", {{0.25f, 0}, {0.75f, 0.08f}}, Theme::kAccent);
+        selection.cornerRadius = Theme::Radius::kPill;
+        selector.m_selection = selection.Object().GetHandle();
         if (i == 0) highlights = &target.Object();
     }
 
-    SceneObject& view = SceneKit::Element(canvas, "ListView", Area::Band(0, 0.78f));
+    SceneObject& view = SceneKit::Element(canvas, "ListView", Area::Band(0, kTagsBottom));
     view.AddComponent<RectMask>();
     auto& scroll = view.AddComponent<ScrollRect>();
     SceneObject& contents = view.AddChild("Contents");

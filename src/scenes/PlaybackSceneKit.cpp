@@ -16,6 +16,7 @@
 #include "playback/Camera360Manager.h"
 #include "playback/MediaManager.h"
 #include "playback/TransportControl.h"
+#include "presentation/Theme.h"
 #include "scenes/SceneKit.h"
 
 namespace Quenby {
@@ -30,7 +31,6 @@ constexpr float kFlatDistance = 4;
 constexpr float kFlatWidth = 3.2f;
 // Half the distance between the eyes.
 constexpr float kHalfEyeDistance = 0.032f;
-const Color kControls{0.08f, 0.09f, 0.12f, 0.8f};
 
 std::shared_ptr<Material> Screen(SceneObject& object, MeshKind mesh, VideoPlayer& player) {
     auto material = std::make_shared<Material>();
@@ -78,27 +78,36 @@ SceneObject& EyeAnchor(Scene& scene, const char* name, float x) {
 // One control: a pointer target on the headset, a button on the phone; both notify `notify`.
 SceneObject& Control(SceneObject& parent, const char* name, Area area, ButtonId id, const char* label,
                      PlaybackLayout layout, BaseEntity& notify) {
-    if (layout == PlaybackLayout::Headset) return SceneKit::Target(parent, name, area, id, label, &notify).Object();
-    return SceneKit::Button(parent, name, area, id, label, &notify).Object();
+    const ControlStyle style = *label ? ControlStyle::Icon : ControlStyle::Secondary;
+    if (layout == PlaybackLayout::Headset)
+        return SceneKit::Target(parent, name, area, id, label, &notify, style).Object();
+    return SceneKit::Button(parent, name, area, id, label, &notify, style).Object();
 }
 
 void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout) {
     TransportControl& controls = scene.CreateRoot("TransportControl").AddComponent<TransportControl>();
-    SceneObject& panel = SceneKit::Panel(canvas, "CanvasTransportControls", {{0.1f, 0.02f}, {0.9f, 0.22f}}, kControls);
-    Text& title = SceneKit::Label(panel, "txtMediaTitle", {{0.02f, 0.65f}, {0.7f, 0.98f}}, "", 36);
-    Text& time = SceneKit::Label(panel, "txtMediaTime", {{0.7f, 0.65f}, {0.98f, 0.98f}}, "", 32);
-    SceneObject& play = Control(panel, "btnTransportPlay", {{0.02f, 0.05f}, {0.12f, 0.6f}}, ButtonId::Button_Play,
+    // On the headset the controls stand above the Recenter button, which keeps the canvas's bottom.
+    const Area area =
+        layout == PlaybackLayout::Headset ? Area{{0.14f, 0.15f}, {0.86f, 0.36f}} : Area{{0.1f, 0.02f}, {0.9f, 0.22f}};
+    SceneObject& panel = SceneKit::Card(canvas, "CanvasTransportControls", area, Theme::kSurface);
+    Text& title = SceneKit::Label(panel, "txtMediaTitle", {{0.02f, 0.6f}, {0.7f, 0.96f}}, "", Theme::Type::kBody);
+    Text& time = SceneKit::Label(panel, "txtMediaTime", {{0.7f, 0.6f}, {0.98f, 0.96f}}, "", Theme::Type::kLabel);
+    time.color = Theme::kTextSecondary;
+    SceneObject& play = Control(panel, "btnTransportPlay", {{0.02f, 0.06f}, {0.12f, 0.56f}}, ButtonId::Button_Play,
                                 "lbl_play", layout, controls);
-    SceneObject& pause = Control(panel, "btnTransportPause", {{0.02f, 0.05f}, {0.12f, 0.6f}}, ButtonId::Button_Pause,
+    SceneObject& pause = Control(panel, "btnTransportPause", {{0.02f, 0.06f}, {0.12f, 0.56f}}, ButtonId::Button_Pause,
                                  "lbl_pause", layout, controls);
-    Control(panel, "btnTransportHome", {{0.14f, 0.05f}, {0.24f, 0.6f}}, ButtonId::Button_Home, "lbl_home", layout,
+    Control(panel, "btnTransportHome", {{0.13f, 0.06f}, {0.23f, 0.56f}}, ButtonId::Button_Home, "lbl_home", layout,
             controls);
     SceneObject& timeline = Control(panel, "btnTransportTimeline", {{0.28f, 0.2f}, {0.98f, 0.45f}},
                                     ButtonId::Button_Timeline, "", layout, controls);
+    timeline.GetComponent<Image>()->cornerRadius = Theme::Radius::kPill;
+    Image& fill = SceneKit::ProgressBar(timeline, "TimelineFill", Area::Whole(), 0);
+    fill.cornerRadius = Theme::Radius::kPill;
     SceneObject& start = SceneKit::Element(timeline, "TimelineStart", {{0, 0.5f}, {0, 0.5f}});
     SceneObject& end = SceneKit::Element(timeline, "TimelineEnd", {{1, 0.5f}, {1, 0.5f}});
-    SceneObject& cursor = SceneKit::Element(timeline, "TimelineCursor", {{0, 0.1f}, {0.01f, 0.9f}});
-    SceneKit::Picture(cursor, "CursorMark", Area::Whole(), Color::White());
+    SceneObject& cursor = SceneKit::Element(timeline, "TimelineCursor", {{0, -0.3f}, {0.02f, 1.3f}});
+    SceneKit::Picture(cursor, "CursorMark", Area::Whole(), Theme::kText).cornerRadius = Theme::Radius::kPill;
     play.SetActive(false);
 
     controls.m_cnvControls = panel.GetHandle();
@@ -107,6 +116,7 @@ void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout)
     controls.m_timelineCursor = cursor.GetHandle();
     controls.m_timelineCursorMin = start.GetHandle();
     controls.m_timelineCursorMax = end.GetHandle();
+    controls.m_timelineFill = fill.GetHandle<Image>();
     controls.m_txtMediaTitle = title.GetHandle<Text>();
     controls.m_txtMediaTime = time.GetHandle<Text>();
 }

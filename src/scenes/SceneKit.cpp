@@ -6,6 +6,7 @@
 #include "framework/EntityDB.h"
 #include "input/InputTarget.h"
 #include "input/MyButton.h"
+#include "input/TargetLook.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -22,14 +23,28 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "presentation/SoundManager.h"
+#include "presentation/Theme.h"
 
 namespace Quenby {
 
 using namespace Platform;
 
 namespace {
-const Color kButtonColour{0.18f, 0.32f, 0.52f, 1};
+// The colours of a control's states, by style.
+LookColours ColoursOf(ControlStyle style) {
+    switch (style) {
+        case ControlStyle::Primary:
+            return {Theme::kAccent, Theme::kAccentHover, Theme::kAccentPressed, Theme::kRaised};
+        case ControlStyle::Quiet:
+        case ControlStyle::Icon:
+            return {Color::Clear(), Theme::kRaisedHover, Theme::kAccentPressed, Color::Clear()};
+        case ControlStyle::Secondary:
+        case ControlStyle::Chip:
+            break;
+    }
+    return {Theme::kRaised, Theme::kRaisedHover, Theme::kAccentPressed, Theme::kSurface};
 }
+}  // namespace
 
 void SceneKit::Foundation(Scene& scene) {
     scene.CreateRoot("EntityDB").AddComponent<EntityDB>();
@@ -89,8 +104,23 @@ SceneObject& SceneKit::Panel(SceneObject& parent, const std::string& name, Area 
     return panel;
 }
 
+SceneObject& SceneKit::Card(SceneObject& parent, const std::string& name, Area area, Color background) {
+    SceneObject& card = Panel(parent, name, area, background);
+    Image& image = *card.GetComponent<Image>();
+    image.cornerRadius = Theme::Radius::kLarge;
+    image.shadow = Theme::Elevation::kPanel;
+    return card;
+}
+
+SceneObject& SceneKit::Modal(SceneObject& parent, const std::string& name, Area area) {
+    SceneObject& modal = Card(parent, name, area, Theme::kSurface);
+    modal.GetComponent<Image>()->backdrop = Theme::kScrim;
+    return modal;
+}
+
 Text& SceneKit::Label(SceneObject& parent, const std::string& name, Area area, const std::string& text, int fontSize) {
     Text& label = Element(parent, name, area).AddComponent<Text>();
+    label.color = Theme::kText;
     label.text = Captions::Or(name, text);
     label.fontSize = fontSize;
     label.raycastTarget = false;
@@ -105,18 +135,33 @@ Image& SceneKit::Picture(SceneObject& parent, const std::string& name, Area area
 }
 
 Image& SceneKit::ProgressBar(SceneObject& parent, const std::string& name, Area area, float fill) {
-    Image& bar = Picture(parent, name, area, {0.3f, 0.7f, 0.4f, 1});
+    Image& bar = Picture(parent, name, area, Theme::kAccent);
+    bar.cornerRadius = Theme::Radius::kSmall;
     bar.type = ImageType::Filled;
     bar.fillMethod = FillMethod::Horizontal;
     bar.fillAmount = fill;
     return bar;
 }
 
+void SceneKit::Dress(SceneObject& control, const std::string& labelId, ControlStyle style) {
+    Image& surface = control.AddComponent<Image>();
+    surface.cornerRadius =
+        style == ControlStyle::Chip || style == ControlStyle::Icon ? Theme::Radius::kPill : Theme::Radius::kMedium;
+    surface.color = ColoursOf(style).rest;
+    if (labelId.empty()) return;
+    const std::string icon = Captions::IconOf(labelId);
+    const bool iconOnly = style == ControlStyle::Icon && !icon.empty();
+    Text& label = Label(control, labelId, {{0, 0}, {1, 1}, Theme::Space::kS}, iconOnly ? icon : Captions::For(labelId),
+                        iconOnly ? Theme::Type::kTitle : Theme::Type::kLabel);
+    // The label's caption in the language on screen, or its icon alone.
+    label.text = iconOnly ? icon : Captions::For(labelId);
+    if (style == ControlStyle::Primary) label.color = Theme::kOnAccent;
+}
+
 MyButton& SceneKit::Button(SceneObject& parent, const std::string& name, Area area, ButtonId id,
-                           const std::string& labelId, BaseEntity* notify) {
+                           const std::string& labelId, BaseEntity* notify, ControlStyle style) {
     SceneObject& object = Element(parent, name, area);
-    object.AddComponent<Image>().color = kButtonColour;
-    Label(object, labelId, Area::Whole(), Captions::For(labelId), 36);
+    Dress(object, labelId, style);
     MyButton& button = object.AddComponent<MyButton>();
     button.m_buttonId = id;
     if (notify) button.m_entityToNotify = notify->GetHandle<BaseEntity>();
@@ -124,10 +169,13 @@ MyButton& SceneKit::Button(SceneObject& parent, const std::string& name, Area ar
 }
 
 InputTarget& SceneKit::Target(SceneObject& parent, const std::string& name, Area area, ButtonId id,
-                              const std::string& labelId, BaseEntity* notify) {
+                              const std::string& labelId, BaseEntity* notify, ControlStyle style) {
     SceneObject& object = Element(parent, name, area);
-    object.AddComponent<Image>().color = kButtonColour;
-    Label(object, labelId, Area::Whole(), Captions::For(labelId), 36);
+    Dress(object, labelId, style);
+    // A pointer target shows its states (the pointer on it, a click, switched off).
+    TargetLook& look = object.AddComponent<TargetLook>();
+    look.m_colours = ColoursOf(style);
+    look.m_transitionSeconds = Theme::kTransition;
     InputTarget& target = object.AddComponent<InputTarget>();
     target.m_type = id;
     if (notify) target.m_entityToNotify = notify->GetHandle<BaseEntity>();
@@ -135,8 +183,8 @@ InputTarget& SceneKit::Target(SceneObject& parent, const std::string& name, Area
 }
 
 InputTarget& SceneKit::TapTarget(SceneObject& parent, const std::string& name, Area area, ButtonId id,
-                                 const std::string& labelId, BaseEntity* notify) {
-    InputTarget& target = Target(parent, name, area, id, labelId, notify);
+                                 const std::string& labelId, BaseEntity* notify, ControlStyle style) {
+    InputTarget& target = Target(parent, name, area, id, labelId, notify, style);
     auto& button = target.Object().AddComponent<Platform::Button>();
     button.onClick.AddListener([handle = target.GetHandle<InputTarget>()] {
         if (InputTarget* t = handle.Get()) t->Callback_OnClick();

@@ -33,6 +33,10 @@ struct Area {
     static Area Band(float bottom, float top, float margin = 0) { return {{0, bottom}, {1, top}, margin}; }
 };
 
+// How a control looks: the primary action (accent), a secondary one (raised surface), a quiet one
+// (no surface until hovered), an icon alone, a chip (a pill, as the tags are).
+enum class ControlStyle { Primary, Secondary, Quiet, Icon, Chip };
+
 class SceneKit {
 public:
     // What every player scene starts with, in this order: the bus (it must start first), the
@@ -53,8 +57,13 @@ public:
     // An element with a canvas group (its opacity) and a background: what the UI manager fades.
     static Platform::SceneObject& Panel(Platform::SceneObject& parent, const std::string& name, Area area,
                                         Platform::Color background);
-    // A text label; its object's name is its localisation id. It shows `text`, or the caption of
-    // that id in the language on screen when Captions has one.
+    // A rounded, raised panel of `background`.
+    static Platform::SceneObject& Card(Platform::SceneObject& parent, const std::string& name, Area area,
+                                       Platform::Color background);
+    // A modal panel: a card over a backdrop that dims everything behind it.
+    static Platform::SceneObject& Modal(Platform::SceneObject& parent, const std::string& name, Area area);
+    // A text label in the text colour; its object's name is its localisation id. It shows `text`,
+    // or the caption of that id in the language on screen when Captions has one.
     static Platform::Text& Label(Platform::SceneObject& parent, const std::string& name, Area area,
                                  const std::string& text, int fontSize);
     static Platform::Image& Picture(Platform::SceneObject& parent, const std::string& name, Area area,
@@ -63,14 +72,20 @@ public:
     static Platform::Image& ProgressBar(Platform::SceneObject& parent, const std::string& name, Area area, float fill);
     // A button with a label; a press sends UI_Click with `id` to `notify`'s class (everyone when none).
     static MyButton& Button(Platform::SceneObject& parent, const std::string& name, Area area, ButtonId id,
-                            const std::string& labelId, BaseEntity* notify);
+                            const std::string& labelId, BaseEntity* notify,
+                            ControlStyle style = ControlStyle::Secondary);
     // A pointer target for pointer rays (headset flavours): enter, exit and click with `id`.
     static InputTarget& Target(Platform::SceneObject& parent, const std::string& name, Area area, ButtonId id,
-                               const std::string& labelId, BaseEntity* notify);
+                               const std::string& labelId, BaseEntity* notify,
+                               ControlStyle style = ControlStyle::Secondary);
     // A pointer target clicked by a tap (press and release without dragging), through the
     // interface button on its object: what the lists and panels of the phone use.
     static InputTarget& TapTarget(Platform::SceneObject& parent, const std::string& name, Area area, ButtonId id,
-                                  const std::string& labelId, BaseEntity* notify);
+                                  const std::string& labelId, BaseEntity* notify,
+                                  ControlStyle style = ControlStyle::Secondary);
+    // A control's surface (its image) and its label (icon and caption), in `style`; the label is
+    // the control's first child. Pointer targets (Target, TapTarget) also show their states.
+    static void Dress(Platform::SceneObject& control, const std::string& labelId, ControlStyle style);
 };
 
 }  // namespace Quenby

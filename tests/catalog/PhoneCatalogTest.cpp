@@ -18,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/ImageDecoder.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "playback/MediaManager.h"
@@ -315,6 +316,16 @@ TEST_F(PhoneCatalog, TheBackKeyStopsTheFilmLeavesTheDetailsAndAsksToQuit) {
     back();
     EXPECT_EQ(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
     EXPECT_EQ(media->Count(EntityMessage::GENERIC_Stop), 1u) << "no film was opening";
+}
+
+TEST_F(PhoneCatalog, TheClearButtonInTheSearchFieldEmptiesIt) {
+    OpenCatalog();
+    Click("btnSearch");
+    auto* field = Object("inpSearch").GetComponent<Platform::InputField>();
+    field->ActivateInputField();
+    field->Type("coral");
+    Object("btnClearSearch").GetComponent<Platform::Button>()->OnPointerClick();
+    EXPECT_EQ(field->Value(), "");
 }
 
 TEST_F(PhoneCatalog, AnItemOpensItsDetailsAndBackKeepsTheFilter) {

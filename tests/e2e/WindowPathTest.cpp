@@ -176,9 +176,9 @@ int ListColours(const Platform::Texture2D& picture) {
 TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     StartPlayer({"--modality", "NoVR"});
     ASSERT_TRUE(WaitFor("CATALOGMANAGER_Inactive => CATALOGMANAGER_Navigation$")) << m_player->Output();
-    ClickAt(0.51f, 0.04f);  // Search, in the top bar
+    ClickAt(0.715f, 0.035f);  // Search, in the top bar
     ASSERT_TRUE(WaitFor("^Click btnSearch$"));
-    ClickAt(0.5f, 0.11f);  // the field under it
+    ClickAt(0.45f, 0.035f);  // the field beside it, in the bar
     X({"type", "--delay", "50", "zebra"});
     ASSERT_TRUE(WaitFor("SHOWCONTENTS: zebra$"));
     auto none = Screenshot("no-match");
@@ -196,9 +196,9 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     }
     EXPECT_GE(shown, 200) << "the cleared search shows the films again";
 
-    ClickAt(0.5f, 0.29f);  // the first film of the whole list
+    ClickAt(0.5f, 0.2f);  // the first film of the whole list
     ASSERT_TRUE(WaitFor("^Click Content 1 - Night Train$")) << m_player->Output();
-    ClickAt(0.27f, 0.82f);  // Play, under the details
+    ClickAt(0.5f, 0.79f);  // Play, under the details
     ASSERT_TRUE(WaitFor("CATALOGMANAGER_ContentDetails => CATALOGMANAGER_WatchingContent$"));
     ASSERT_TRUE(WaitFor("Callback_OnVideoFirstFrameReady"));
     ASSERT_TRUE(WaitForLandscape()) << "watching turns the window to landscape";
@@ -236,9 +236,9 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
 TEST_F(WindowPath, DraggingAPaused360FilmTurnsThePicture) {
     StartPlayer({"--modality", "NoVR"});
     ASSERT_TRUE(WaitFor("CATALOGMANAGER_Inactive => CATALOGMANAGER_Navigation$")) << m_player->Output();
-    ClickAt(0.5f, 0.29f + 280.0f / 1920);  // the second highlight, one item lower
+    ClickAt(0.5f, 0.2f + 288.0f / 1920);  // the second highlight, one item lower
     ASSERT_TRUE(WaitFor("^Click Content 2 - Alpine Ridge$")) << m_player->Output();
-    ClickAt(0.27f, 0.82f);
+    ClickAt(0.5f, 0.79f);
     ASSERT_TRUE(WaitFor("Callback_OnVideoFirstFrameReady"));
     ASSERT_TRUE(WaitForLandscape());
     std::size_t mark = Mark();
@@ -318,7 +318,7 @@ TEST_F(WindowPath, TheHandControllerRoomIsDrivenByTheMouse) {
     EXPECT_TRUE(Saturated(film->GetPixel(film->Width() / 2, film->Height() / 2))) << "the film's colour bars ahead";
     // The pointer's move shows the controls below the film; a click in the middle of the timeline
     // seeks to the middle (the ray crosses the controls 2 m ahead).
-    ClickAt(0.551f, 0.702f);
+    ClickAt(0.547f, 0.637f);
     auto seek = WaitFor(R"(^CLICK: \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) )");
     ASSERT_TRUE(seek) << m_player->Output();
     const float at = std::stof((*seek)[1]), start = std::stof((*seek)[2]), end = std::stof((*seek)[3]);

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -47,13 +49,15 @@ protected:
     }
 };
 
-// How many pixels of the picture are close to `c` (thumbnails are colour bars).
-int Count(const Platform::Texture2D& picture, Platform::Color32 c) {
+// How many pixels of the picture are vivid (the demo films' scenes are; the interface's dark
+// surfaces and its one blue accent are not counted).
+int Vivid(const Platform::Texture2D& picture) {
     int n = 0;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             Platform::Color32 p = picture.GetPixel(x, y);
-            n += std::abs(p.r - c.r) < 40 && std::abs(p.g - c.g) < 40 && std::abs(p.b - c.b) < 40;
+            const bool accent = std::abs(p.r - 41) < 40 && std::abs(p.g - 102) < 40 && std::abs(p.b - 224) < 40;
+            n += !accent && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 120;
         }
     return n;
 }
@@ -83,11 +87,8 @@ TEST_F(WindowPhoneRun, TheWindowReachesTheStatesOfTheHeadlessRunAndShowsTheListW
     for (const char* run : {"headless", "window"}) {
         auto list = Shot(run, "list");
         ASSERT_TRUE(list) << run;
-        // The thumbnails' colour bars: red, green, blue and yellow in more than one item.
-        const int share = list->Width() * list->Height() / 400;
-        for (Platform::Color32 c : {Platform::Color32{255, 0, 0, 255}, Platform::Color32{0, 255, 0, 255},
-                                    Platform::Color32{0, 0, 255, 255}, Platform::Color32{255, 255, 0, 255}})
-            EXPECT_GT(Count(*list, c), share) << run << " " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        // The thumbnails' scenes: vivid colours over a share of the screen.
+        EXPECT_GT(Vivid(*list), list->Width() * list->Height() / 100) << run;
         EXPECT_TRUE(Shot(run, "details")) << run;
     }
 }
@@ -107,14 +108,22 @@ TEST_F(WindowPhoneRun, AFilmPlaysOnTheSphereOfALandscapeWindow) {
     auto film = Shot("film", "film");
     ASSERT_TRUE(film) << run.log;
     EXPECT_GT(film->Width(), film->Height()) << "watching turns the window to landscape";
-    // Straight ahead is the middle of the demo film's colour bars: yellow on the left, blue on the
-    // right (between the grid line above and the title below).
-    const int y = film->Height() * 28 / 100;
-    Platform::Color32 left = film->GetPixel(film->Width() / 2 - 40, y),
-                      right = film->GetPixel(film->Width() / 2 + 40, y);
-    EXPECT_TRUE(left.r > 200 && left.g > 200 && left.b < 80) << int(left.r) << "," << int(left.g) << "," << int(left.b);
-    EXPECT_TRUE(right.b > 200 && right.r < 80 && right.g < 80)
-        << int(right.r) << "," << int(right.g) << "," << int(right.b);
+    // Straight ahead is the demo film's horizon: the sky on one side of it (bluer), the ground on
+    // the other (greener), compared as the mean colours of a band at each edge.
+    auto mean = [&](int y0, int y1) {
+        long r = 0, g = 0, b = 0, n = 0;
+        for (int y = y0; y < y1; y += 2)
+            for (int x = 0; x < film->Width(); x += 4) {
+                const Platform::Color32 c = film->GetPixel(x, y);
+                r += c.r, g += c.g, b += c.b, ++n;
+            }
+        return std::array<long, 3>{r / n, g / n, b / n};
+    };
+    const auto one = mean(film->Height() * 3 / 4, film->Height()), other = mean(0, film->Height() / 4);
+    const auto& sky = one[2] - one[1] > other[2] - other[1] ? one : other;
+    const auto& ground = &sky == &one ? other : one;
+    EXPECT_GT(sky[2] - sky[1], ground[2] - ground[1] + 20)
+        << sky[0] << "," << sky[1] << "," << sky[2] << " / " << ground[0] << "," << ground[1] << "," << ground[2];
 }
 
 // Headless too, a paused 360° film on the phone turns with a finger's drag, zooms with a pinch and

@@ -12,7 +12,7 @@
 namespace Quenby::Platform {
 
 GlRenderer::GlRenderer(GlProcAddress procAddress)
-    : m_atlas(GlyphAtlas::DefaultFontFile()), m_meshes(m_textures), m_ui(m_textures, m_atlas), m_videos(procAddress) {}
+    : m_atlas(GlyphAtlas::DefaultFontFiles()), m_meshes(m_textures), m_ui(m_textures, m_atlas), m_videos(procAddress) {}
 
 void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int height) {
     // A minimised window has no pixels to draw.

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/core/Log.h"
 
 namespace Quenby::Platform {
 
@@ -17,10 +20,21 @@ struct GlyphAtlas::Font {
     }
 };
 
-GlyphAtlas::GlyphAtlas(std::string fontFile) : m_fontFile(std::move(fontFile)) {
+GlyphAtlas::GlyphAtlas(std::vector<std::string> fontFiles) : m_fontFiles(std::move(fontFiles)) {
     if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL2_ttf: ") + TTF_GetError());
+    if (m_fontFiles.empty()) throw std::runtime_error("no font to draw text with");
     // Opened once at a middle size to report a missing or broken font at start.
-    FontOf(16);
+    FontOf(0, 16);
+    // The fallbacks are optional: one that does not open is left out.
+    for (auto it = m_fontFiles.begin() + 1; it != m_fontFiles.end();) {
+        if (TTF_Font* font = TTF_OpenFont(it->c_str(), 16)) {
+            TTF_CloseFont(font);
+            ++it;
+        } else {
+            Log::Line("the font " + *it + " cannot be opened (" + TTF_GetError() + "); drawing without it");
+            it = m_fontFiles.erase(it);
+        }
+    }
     glGenTextures(1, &m_texture);
     Clear();
 }
@@ -30,21 +44,32 @@ GlyphAtlas::~GlyphAtlas() {
     glDeleteTextures(1, &m_texture);
 }
 
-std::string GlyphAtlas::DefaultFontFile() {
-    if (const char* custom = std::getenv("QUENBY_FONT"); custom && *custom) return custom;
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+std::vector<std::string> GlyphAtlas::DefaultFontFiles() {
+    const std::string inter = "/usr/share/fonts/opentype/inter/Inter-Medium.otf";
+    const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string icons = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+    std::vector<std::string> files;
+    if (const char* custom = std::getenv("QUENBY_FONT"); custom && *custom)
+        files.push_back(custom);
+    else if (std::filesystem::exists(inter))
+        files.push_back(inter);
+    files.push_back(dejaVu);
+    files.push_back(icons);
+    return files;
 }
 
 int GlyphAtlas::ClampPixels(int pixels) { return std::clamp(pixels, kMinPixels, kMaxPixels); }
 
-GlyphAtlas::Font& GlyphAtlas::FontOf(int pixels) {
-    auto& slot = m_fonts[pixels];
+GlyphAtlas::Font& GlyphAtlas::FontOf(std::size_t face, int pixels) {
+    auto& slot = m_fonts[{face, pixels}];
     if (!slot) {
         auto font = std::make_unique<Font>();
-        font->font = TTF_OpenFont(m_fontFile.c_str(), pixels);
+        const std::string& file = m_fontFiles[face];
+        font->font = TTF_OpenFont(file.c_str(), pixels);
         if (!font->font)
-            throw std::runtime_error("the font " + m_fontFile + " cannot be opened (" + TTF_GetError() +
-                                     "; install fonts-dejavu-core or set QUENBY_FONT)");
+            throw std::runtime_error("the font " + file + " cannot be opened (" + TTF_GetError() +
+                                     "; run scripts/setup, which installs fonts-inter, fonts-dejavu-core and "
+                                     "fonts-material-design-icons-iconfont, or set QUENBY_FONT)");
         slot = std::move(font);
     }
     return *slot;
@@ -76,7 +101,7 @@ void GlyphAtlas::BeginFrame() {
 }
 
 FontMetrics GlyphAtlas::Metrics(int pixels) {
-    TTF_Font* font = FontOf(ClampPixels(pixels)).font;
+    TTF_Font* font = FontOf(0, ClampPixels(pixels)).font;
     return {TTF_FontAscent(font), TTF_FontLineSkip(font)};
 }
 
@@ -92,12 +117,26 @@ Glyph GlyphAtlas::Get(char32_t codepoint, int pixels) {
 }
 
 Glyph GlyphAtlas::Rasterise(char32_t codepoint, int pixels) {
-    TTF_Font* font = FontOf(pixels).font;
+    // The first font that has the glyph; one that none has keeps the first font's advance, undrawn.
+    // Private-use code points are the icons: the last font first, as text fonts put their own
+    // glyphs there.
+    const bool privateUse = codepoint >= 0xE000 && codepoint <= 0xF8FF;
+    const std::size_t faces = m_fontFiles.size();
+    TTF_Font* font = FontOf(0, pixels).font;
+    bool provided = false;
+    for (std::size_t k = 0; k < faces && !provided; ++k) {
+        const std::size_t face = privateUse ? faces - 1 - k : k;
+        if (TTF_GlyphIsProvided32(FontOf(face, pixels).font, codepoint)) {
+            font = FontOf(face, pixels).font;
+            provided = true;
+        }
+    }
     Glyph glyph;
+    glyph.ascent = TTF_FontAscent(font);
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
     if (TTF_GlyphMetrics32(font, codepoint, &minX, &maxX, &minY, &maxY, &advance) != 0) return glyph;
     glyph.advance = advance;
-    if (codepoint == U' ' || !TTF_GlyphIsProvided32(font, codepoint)) return glyph;
+    if (codepoint == U' ' || !provided) return glyph;
     SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, codepoint, SDL_Color{255, 255, 255, 255});
     if (!rendered) return glyph;
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);

@@ -1,5 +1,6 @@
 #pragma once
-// Glyphs of one font rasterised by SDL2_ttf at the sizes asked for and kept in one OpenGL texture
+// Glyphs of a list of fonts (each glyph from the first font that has it: interface text, then
+// the fallback for glyphs it lacks, then the icons) rasterised by SDL2_ttf at the sizes asked for and kept in one OpenGL texture
 // (white, coverage in alpha), packed in shelves, beside an opaque white block that plain
 // rectangles are drawn with (so text and rectangles share one texture). When the texture is full, glyphs that do not fit
 // are left out of this frame and the atlas starts afresh at the next BeginFrame. Needs the
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Quenby::Platform {
 
@@ -19,6 +21,7 @@ struct Glyph {
     // The cell, in pixels: its top is the font's ascent line, its left the pen position.
     int width = 0, height = 0;
     int advance = 0;
+    int ascent = 0;      // of the font the glyph comes from: where the cell's top stands above the baseline
     bool drawn = false;  // false: nothing to draw (blank, missing or no room)
 };
 
@@ -35,14 +38,16 @@ public:
     static constexpr int kMaxPixels = 160;
     static constexpr int kWhiteBlock = 4;  // texels along each side of the white block
 
-    // Throws std::runtime_error naming `fontFile` when it cannot be opened.
-    explicit GlyphAtlas(std::string fontFile);
+    // Throws std::runtime_error naming the first font when it cannot be opened; a later one that
+    // cannot be opened is left out, with a line in the log.
+    explicit GlyphAtlas(std::vector<std::string> fontFiles);
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
     ~GlyphAtlas();
 
-    // The DejaVu Sans file of the system, or of $QUENBY_FONT when set.
-    static std::string DefaultFontFile();
+    // Inter for the interface (or $QUENBY_FONT when set), DejaVu Sans for what it lacks (or first
+    // when Inter is not installed), the Material Design icons.
+    static std::vector<std::string> DefaultFontFiles();
     static int ClampPixels(int pixels);
 
     void BeginFrame();
@@ -56,12 +61,12 @@ public:
 
 private:
     struct Font;
-    Font& FontOf(int pixels);
+    Font& FontOf(std::size_t face, int pixels);
     Glyph Rasterise(char32_t codepoint, int pixels);
     void Clear();
 
-    std::string m_fontFile;
-    std::map<int, std::unique_ptr<Font>> m_fonts;
+    std::vector<std::string> m_fontFiles;
+    std::map<std::pair<std::size_t, int>, std::unique_ptr<Font>> m_fonts;
     std::map<std::pair<int, char32_t>, Glyph> m_glyphs;
     unsigned m_texture = 0;
     int m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;

@@ -30,6 +30,8 @@ Scale ScaleOf(int size, float pixelsPerUnit) {
     return {pixels, static_cast<float>(size) / static_cast<float>(pixels)};
 }
 
+constexpr float kShrinkStep = 0.05f;
+
 }  // namespace
 
 std::vector<char32_t> TextLayout::Decode(std::string_view utf8) {
@@ -56,74 +58,124 @@ std::vector<char32_t> TextLayout::Decode(std::string_view utf8) {
 }
 
 std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<TextRun>& runs, float width, float height,
-                                       float pixelsPerUnit) {
+                                       float pixelsPerUnit, float minScale, TextAlignment alignment) {
     auto advanceOf = [&](const Piece& p) {
         Scale s = ScaleOf(p.size, pixelsPerUnit);
         return static_cast<float>(atlas.Get(p.codepoint, s.pixels).advance) * s.unitsPerPixel;
     };
-
-    // Words (with the spaces before them) wrapped greedily into lines.
-    std::vector<Line> lines(1);
-    std::vector<Piece> word;
-    float wordWidth = 0;
-    auto placeWord = [&] {
-        if (word.empty()) return;
-        Line& line = lines.back();
-        if (!line.pieces.empty() && line.width + wordWidth > width) {
-            // The spaces that led the word stay at the end of the line before.
-            auto firstVisible =
-                std::find_if(word.begin(), word.end(), [](const Piece& p) { return p.codepoint != U' '; });
-            float dropped = 0;
-            for (auto it = word.begin(); it != firstVisible; ++it) dropped += advanceOf(*it);
-            word.erase(word.begin(), firstVisible);
-            wordWidth -= dropped;
-            lines.emplace_back();
+    auto skipOf = [&](const Line& line) {
+        float skip = 0;
+        for (const Piece& p : line.pieces) {
+            Scale s = ScaleOf(p.size, pixelsPerUnit);
+            skip = std::max(skip, atlas.Metrics(s.pixels).lineSkip * s.unitsPerPixel);
         }
-        Line& target = lines.back();
-        target.pieces.insert(target.pieces.end(), word.begin(), word.end());
-        target.width += wordWidth;
-        word.clear();
-        wordWidth = 0;
+        return skip;
     };
-    for (const TextRun& run : runs)
-        for (char32_t cp : Decode(run.text)) {
-            if (cp == U'\n') {
-                placeWord();
+
+    // Words (with the spaces before them) wrapped greedily into lines, at `scale` of the sizes.
+    auto wrap = [&](float scale) {
+        std::vector<Line> lines(1);
+        std::vector<Piece> word;
+        float wordWidth = 0;
+        auto placeWord = [&] {
+            if (word.empty()) return;
+            Line& line = lines.back();
+            if (!line.pieces.empty() && line.width + wordWidth > width) {
+                // The spaces that led the word stay at the end of the line before.
+                auto firstVisible =
+                    std::find_if(word.begin(), word.end(), [](const Piece& p) { return p.codepoint != U' '; });
+                float dropped = 0;
+                for (auto it = word.begin(); it != firstVisible; ++it) dropped += advanceOf(*it);
+                word.erase(word.begin(), firstVisible);
+                wordWidth -= dropped;
                 lines.emplace_back();
-                continue;
             }
-            if (cp == U' ' && !word.empty() && word.back().codepoint != U' ') placeWord();
-            Piece piece{cp, run.size};
-            word.push_back(piece);
-            wordWidth += advanceOf(piece);
+            Line& target = lines.back();
+            target.pieces.insert(target.pieces.end(), word.begin(), word.end());
+            target.width += wordWidth;
+            word.clear();
+            wordWidth = 0;
+        };
+        for (const TextRun& run : runs) {
+            const int size = std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+            for (char32_t cp : Decode(run.text)) {
+                if (cp == U'\n') {
+                    placeWord();
+                    lines.emplace_back();
+                    continue;
+                }
+                if (cp == U' ' && !word.empty() && word.back().codepoint != U' ') placeWord();
+                Piece piece{cp, size};
+                word.push_back(piece);
+                wordWidth += advanceOf(piece);
+            }
         }
-    placeWord();
+        placeWord();
+        return lines;
+    };
+    auto fits = [&](const std::vector<Line>& lines) {
+        float total = 0;
+        for (const Line& line : lines) {
+            if (line.width > width) return false;
+            total += skipOf(line);
+        }
+        return total <= height;
+    };
+
+    // Shrunk step by step until it fits, down to `minScale`; what still does not fit is cut.
+    float scale = 1;
+    std::vector<Line> lines = wrap(scale);
+    while (!fits(lines) && scale > minScale) {
+        scale = std::max(minScale, scale - kShrinkStep);
+        lines = wrap(scale);
+    }
+    if (!fits(lines)) {
+        std::size_t kept = 0;
+        float used = 0;
+        while (kept < lines.size() && (kept == 0 || used + skipOf(lines[kept]) <= height))
+            used += skipOf(lines[kept++]);
+        const bool dropped = kept < lines.size();
+        lines.resize(kept);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Line& line = lines[i];
+            if (line.width <= width && !(dropped && i + 1 == lines.size())) continue;
+            // Trailing spaces go first, then as many glyphs as the ellipsis needs room for.
+            const int size = line.pieces.empty() ? std::max(1, static_cast<int>(std::lround(runs.front().size * scale)))
+                                                 : line.pieces.back().size;
+            const Piece ellipsis{U'\u2026', size};
+            const float room = width - advanceOf(ellipsis);
+            while (!line.pieces.empty() && (line.width > room || line.pieces.back().codepoint == U' ')) {
+                line.width -= advanceOf(line.pieces.back());
+                line.pieces.pop_back();
+            }
+            line.pieces.push_back(ellipsis);
+            line.width += advanceOf(ellipsis);
+        }
+    }
 
     // Each line as tall as its largest size; the block centred.
     std::vector<float> ascents, skips;
     float total = 0;
     for (const Line& line : lines) {
-        float ascent = 0, skip = 0;
+        float ascent = 0;
         for (const Piece& p : line.pieces) {
             Scale s = ScaleOf(p.size, pixelsPerUnit);
-            FontMetrics m = atlas.Metrics(s.pixels);
-            ascent = std::max(ascent, m.ascent * s.unitsPerPixel);
-            skip = std::max(skip, m.lineSkip * s.unitsPerPixel);
+            ascent = std::max(ascent, atlas.Metrics(s.pixels).ascent * s.unitsPerPixel);
         }
         ascents.push_back(ascent);
-        skips.push_back(skip);
-        total += skip;
+        skips.push_back(skipOf(line));
+        total += skips.back();
     }
     std::vector<GlyphQuad> quads;
     float top = (height + total) * 0.5f;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         float baseline = top - ascents[i];
-        float x = (width - lines[i].width) * 0.5f;
+        float x = alignment == TextAlignment::Left ? 0 : (width - lines[i].width) * 0.5f;
         for (const Piece& p : lines[i].pieces) {
             Scale s = ScaleOf(p.size, pixelsPerUnit);
             Glyph g = atlas.Get(p.codepoint, s.pixels);
             if (g.drawn) {
-                float cellTop = baseline + atlas.Metrics(s.pixels).ascent * s.unitsPerPixel;
+                float cellTop = baseline + g.ascent * s.unitsPerPixel;
                 quads.push_back({x, cellTop - g.height * s.unitsPerPixel, x + g.width * s.unitsPerPixel, cellTop, g.u0,
                                  g.v1, g.u1, g.v0});
             }

@@ -31,12 +31,21 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in float aSlot;
+layout(location = 5) in vec4 aShape;
+layout(location = 6) in vec4 aShapeParams;
+layout(location = 7) in float aKind;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
+out vec4 vShape;
+flat out vec4 vShapeParams;
 flat out int vSlot;
+flat out int vKind;
 void main() {
     vSlot = int(aSlot);
+    vKind = int(aKind);
+    vShape = aShape;
+    vShapeParams = aShapeParams;
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
@@ -51,16 +60,44 @@ uniform vec4 uClip;
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
+in vec4 vShape;         // xy: the point from the shape's centre; zw: the shape's half size
+flat in vec4 vShapeParams;  // corner radius, blur, ring width, ring fill
 flat in int vSlot;
+flat in int vKind;      // 0: plain, 1: rounded box (blurred when blur > 0), 2: ring
 out vec4 fragColor;
+const float kTurn = 6.2831853;
+// Coverage of the pixel by the shape, from its signed distance (negative inside).
+float Coverage(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0); }
+float ShapeAlpha() {
+    vec2 p = vShape.xy, halfSize = vShape.zw;
+    if (vKind == 1) {
+        float r = min(vShapeParams.x, min(halfSize.x, halfSize.y));
+        vec2 q = abs(p) - halfSize + r;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        float blur = vShapeParams.y;
+        return blur > 0.0 ? 1.0 - smoothstep(-blur, blur, d) : Coverage(d);
+    }
+    float width = vShapeParams.z, outer = min(halfSize.x, halfSize.y);
+    float alpha = Coverage(abs(length(p) - (outer - width * 0.5)) - width * 0.5);
+    float fill = vShapeParams.w;
+    if (fill < 1.0) {
+        // Clockwise from the top: the arc's end is an edge along the ring.
+        float angle = atan(p.x, p.y);
+        if (angle < 0.0) angle += kTurn;
+        alpha *= Coverage((angle - fill * kTurn) * length(p));
+    }
+    return alpha;
+}
 void main() {
     if (vLocal.x < uClip.x || vLocal.y < uClip.y || vLocal.x > uClip.z || vLocal.y > uClip.w) discard;
     fragColor = (vSlot == 0 ? texture(uAtlas, vUv) : texture(uImage, vUv)) * vColor;
+    if (vKind != 0) fragColor.a *= ShapeAlpha();
 }
 )";
 
 constexpr float kUnbounded = 1e9f;
-constexpr float kRadialStep = 5;  // degrees per segment of a radial fill
+constexpr float kBackdropReach = 2;  // canvas sizes a backdrop reaches beyond each side
+constexpr float kRadialStep = 5;     // degrees per segment of a radial fill
 
 // The rim of a radial fill: from the top, clockwise, over `fill` of the turn, through the corners.
 std::vector<float> RadialAngles(float fill) {
@@ -104,7 +141,10 @@ UiPainter::UiPainter(GlTextureCache& textures, GlyphAtlas& atlas)
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, s)));
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, slot)));
-    for (GLuint i = 0; i < 5; ++i) glEnableVertexAttribArray(i);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, px)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, radius)));
+    glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, kind)));
+    for (GLuint i = 0; i < 8; ++i) glEnableVertexAttribArray(i);
     glBindVertexArray(0);
 }
 
@@ -187,15 +227,55 @@ void UiPainter::Visit(SceneObject& object, const Walk& walk, float alpha, Clip c
 void UiPainter::AddImage(Image& image, const Walk& walk, float alpha, const Clip& clip) {
     RectTransform* rect = image.Rect();
     if (!rect) return;
+    const Vec2 size = rect->Size();
+    const Vec2 half{size.x * 0.5f, size.y * 0.5f};
+    const auto corners = rect->WorldCorners();
+    const float white = GlyphAtlas::WhiteUv();
+    auto plain = [&](const std::vector<Vec2>& points) { return std::vector<Vec2>(points.size(), Vec2{white, white}); };
+    if (image.backdrop.a > 0) {
+        // Well beyond the canvas, so that a world-space canvas dims what stands around it too.
+        const CanvasFrame& f = walk.frame;
+        const std::array<Vec3, 4> around{f.origin - f.axisS * kBackdropReach - f.axisT * kBackdropReach,
+                                         f.origin - f.axisS * kBackdropReach + f.axisT * (1 + kBackdropReach),
+                                         f.origin + f.axisS * (1 + kBackdropReach) + f.axisT * (1 + kBackdropReach),
+                                         f.origin + f.axisS * (1 + kBackdropReach) - f.axisT * kBackdropReach};
+        Color dim = image.backdrop;
+        dim.a *= alpha;
+        const std::vector<Vec2> quad{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+        AddTriangles(quad, around, plain(quad), dim, m_atlas.Texture(), walk, clip, {});
+    }
+    if (image.shadow.blur > 0 && image.shadow.color.a > 0 && size.x > 0 && size.y > 0) {
+        const Shadow& shadow = image.shadow;
+        const Vec2 reach{(shadow.blur * 2 + std::abs(shadow.offset.x)) / size.x,
+                         (shadow.blur * 2 + std::abs(shadow.offset.y)) / size.y};
+        const std::vector<Vec2> quad{{-reach.x, -reach.y}, {1 + reach.x, -reach.y},    {1 + reach.x, 1 + reach.y},
+                                     {-reach.x, -reach.y}, {1 + reach.x, 1 + reach.y}, {-reach.x, 1 + reach.y}};
+        Color dark = shadow.color;
+        dark.a *= alpha * image.color.a;
+        const Shape shape{ShapeKind::Box, half, shadow.offset, image.cornerRadius, shadow.blur, 0, 1};
+        AddTriangles(quad, corners, plain(quad), dark, m_atlas.Texture(), walk, clip, shape);
+    }
     Color color = image.color;
     color.a *= alpha;
     if (color.a <= 0) return;
     const float fill = image.type == ImageType::Filled ? Clamp01(image.fillAmount) : 1.0f;
     if (fill <= 0) return;
+    const bool ring = image.ringWidth > 0;
+    Shape shape{};
+    if (ring)
+        shape = {ShapeKind::Ring,
+                 half,
+                 {0, 0},
+                 0,
+                 0,
+                 image.ringWidth,
+                 image.fillMethod == FillMethod::Radial360 ? fill : 1.0f};
+    else if (image.cornerRadius > 0)
+        shape = {ShapeKind::Box, half, {0, 0}, image.cornerRadius, 0, 0, 1};
     std::vector<Vec2> points;
-    if (fill >= 1 || image.fillMethod != FillMethod::Radial360) {
-        float s1 = image.fillMethod == FillMethod::Horizontal ? fill : 1;
-        float t1 = image.fillMethod == FillMethod::Vertical ? fill : 1;
+    if (ring || fill >= 1 || image.fillMethod != FillMethod::Radial360) {
+        float s1 = !ring && image.fillMethod == FillMethod::Horizontal ? fill : 1;
+        float t1 = !ring && image.fillMethod == FillMethod::Vertical ? fill : 1;
         points = {{0, 0}, {s1, 0}, {s1, t1}, {0, 0}, {s1, t1}, {0, t1}};
     } else {
         std::vector<float> angles = RadialAngles(fill);
@@ -206,13 +286,10 @@ void UiPainter::AddImage(Image& image, const Walk& walk, float alpha, const Clip
         }
     }
     ++m_elements;
-    if (image.texture) {
-        AddTriangles(points, rect->WorldCorners(), points, color, m_textures.Get(image.texture, m_frame), walk, clip);
-    } else {
-        const float white = GlyphAtlas::WhiteUv();
-        AddTriangles(points, rect->WorldCorners(), std::vector<Vec2>(points.size(), Vec2{white, white}), color,
-                     m_atlas.Texture(), walk, clip);
-    }
+    if (image.texture)
+        AddTriangles(points, corners, points, color, m_textures.Get(image.texture, m_frame), walk, clip, shape);
+    else
+        AddTriangles(points, corners, plain(points), color, m_atlas.Texture(), walk, clip, shape);
 }
 
 void UiPainter::AddText(Text& text, const Walk& walk, float alpha, const Clip& clip) {
@@ -225,10 +302,22 @@ void UiPainter::AddText(Text& text, const Walk& walk, float alpha, const Clip& c
     if (size.x <= 0 || size.y <= 0) return;
     LaidOutText& laid = m_texts[&text];
     if (laid.owner.Get() != &text || laid.text != text.text || laid.fontSize != text.fontSize ||
-        laid.richText != text.richText || !(laid.size == size) || laid.pixelsPerUnit != walk.pixelsPerUnit ||
+        laid.richText != text.richText || laid.minFontScale != text.minFontScale || laid.alignment != text.alignment ||
+        !(laid.size == size) || laid.pixelsPerUnit != walk.pixelsPerUnit ||
         laid.atlasGeneration != m_atlas.Generation()) {
-        laid = {text.GetHandle<Text>(), text.text, text.fontSize, text.richText, size, walk.pixelsPerUnit, 0, {}, {}};
-        for (const GlyphQuad& q : TextLayout::Lay(m_atlas, text.Runs(), size.x, size.y, walk.pixelsPerUnit)) {
+        laid = {text.GetHandle<Text>(),
+                text.text,
+                text.fontSize,
+                text.richText,
+                text.minFontScale,
+                text.alignment,
+                size,
+                walk.pixelsPerUnit,
+                0,
+                {},
+                {}};
+        for (const GlyphQuad& q : TextLayout::Lay(m_atlas, text.Runs(), size.x, size.y, walk.pixelsPerUnit,
+                                                  text.minFontScale, text.alignment)) {
             Vec2 a{q.x0 / size.x, q.y0 / size.y}, b{q.x1 / size.x, q.y1 / size.y};
             laid.points.insert(laid.points.end(), {a, {b.x, a.y}, b, a, b, {a.x, b.y}});
             laid.uvs.insert(laid.uvs.end(),
@@ -239,12 +328,12 @@ void UiPainter::AddText(Text& text, const Walk& walk, float alpha, const Clip& c
     }
     if (laid.points.empty()) return;
     ++m_elements;
-    AddTriangles(laid.points, rect->WorldCorners(), laid.uvs, color, m_atlas.Texture(), walk, clip);
+    AddTriangles(laid.points, rect->WorldCorners(), laid.uvs, color, m_atlas.Texture(), walk, clip, {});
 }
 
 void UiPainter::AddTriangles(const std::vector<Vec2>& points, const std::array<Vec3, 4>& corners,
                              const std::vector<Vec2>& uvs, const Color& color, unsigned texture, const Walk& walk,
-                             const Clip& clip) {
+                             const Clip& clip, const Shape& shape) {
     auto& batches = walk.batches;
     // A batch draws with the atlas (text, plain rectangles) and one picture; a new one starts
     // when another picture comes or the clip changes.
@@ -257,8 +346,30 @@ void UiPainter::AddTriangles(const std::vector<Vec2>& points, const std::array<V
     for (std::size_t i = 0; i < points.size(); ++i) {
         Vec3 p = origin + axisS * points[i].x + axisT * points[i].y;
         Vec2 local = walk.frame.Local(p);
-        m_vertices.push_back(
-            {p.x, p.y, p.z, uvs[i].x, uvs[i].y, color.r, color.g, color.b, color.a, local.x, local.y, slot});
+        // The point from the shape's centre, in the rectangle's units.
+        const Vec2 fromCentre{(points[i].x - 0.5f) * 2 * shape.half.x - shape.offset.x,
+                              (points[i].y - 0.5f) * 2 * shape.half.y - shape.offset.y};
+        m_vertices.push_back({p.x,
+                              p.y,
+                              p.z,
+                              uvs[i].x,
+                              uvs[i].y,
+                              color.r,
+                              color.g,
+                              color.b,
+                              color.a,
+                              local.x,
+                              local.y,
+                              slot,
+                              fromCentre.x,
+                              fromCentre.y,
+                              shape.half.x,
+                              shape.half.y,
+                              shape.radius,
+                              shape.blur,
+                              shape.ringWidth,
+                              shape.fill,
+                              static_cast<float>(shape.kind)});
     }
     batches.back().count += static_cast<int>(points.size());
 }

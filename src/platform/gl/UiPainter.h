@@ -1,5 +1,6 @@
 #pragma once
-// Draws the interface model: the canvases' images (texture, colour, fill amount) and text labels,
+// Draws the interface model: the canvases' images (texture, colour, fill amount, rounded corners,
+// rings and soft shadows cut by their signed distance in the fragment shader, modal backdrops) and text labels,
 // in hierarchy order, faded by their canvas groups and clipped to the rectangles of the RectMasks
 // above them. Prepare gathers one frame's elements into one vertex buffer; world-space canvases
 // are then drawn through each eye's view (farthest first), the screen-space ones once over the
@@ -16,6 +17,7 @@
 #include "platform/core/Handle.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/Mat4.h"
+#include "platform/ui/Text.h"
 
 namespace Quenby::Platform {
 
@@ -25,7 +27,6 @@ class GlTextureCache;
 class GlyphAtlas;
 class Image;
 class SceneObject;
-class Text;
 
 class UiPainter {
 public:
@@ -50,8 +51,20 @@ private:
         float x, y, z;
         float u, v;
         float r, g, b, a;
-        float s, t;  // position in the canvas's own rectangle, for clipping
-        float slot;  // 0: the glyph atlas, 1: the batch's picture
+        float s, t;                  // position in the canvas's own rectangle, for clipping
+        float slot;                  // 0: the glyph atlas, 1: the batch's picture
+        float px, py, halfX, halfY;  // the point from the shape's centre, the shape's half size
+        float radius, blur, ringWidth, fill;
+        float kind;
+    };
+    enum class ShapeKind { Plain = 0, Box = 1, Ring = 2 };
+    // How the fragment shader cuts a quad: a rounded box (soft-edged when blurred) or a ring, by
+    // its signed distance; rectangle units.
+    struct Shape {
+        ShapeKind kind = ShapeKind::Plain;
+        Vec2 half{0, 0};
+        Vec2 offset{0, 0};
+        float radius = 0, blur = 0, ringWidth = 0, fill = 1;
     };
     struct Clip {
         float minS, minT, maxS, maxT;
@@ -74,6 +87,8 @@ private:
         std::string text;
         int fontSize;
         bool richText;
+        float minFontScale;
+        TextAlignment alignment;
         Vec2 size;
         float pixelsPerUnit;
         std::uint64_t atlasGeneration;
@@ -91,7 +106,7 @@ private:
     void AddText(Text& text, const Walk& walk, float alpha, const Clip& clip);
     // Appends a triangle list over the parallelogram of `corners` at rectangle points (s, t).
     void AddTriangles(const std::vector<Vec2>& points, const std::array<Vec3, 4>& corners, const std::vector<Vec2>& uvs,
-                      const Color& color, unsigned texture, const Walk& walk, const Clip& clip);
+                      const Color& color, unsigned texture, const Walk& walk, const Clip& clip, const Shape& shape);
     void Draw(const std::vector<Batch>& batches, const Mat4& viewProjection);
 
     GlTextureCache& m_textures;

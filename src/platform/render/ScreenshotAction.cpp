@@ -9,6 +9,7 @@
 #include "platform/input/ScriptPlayer.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/services/AtomicFile.h"
+#include "platform/ui/LayoutCheck.h"
 
 namespace Quenby::Platform {
 
@@ -25,6 +26,9 @@ void ScreenshotAction::Install(ScriptPlayer& player, std::filesystem::path folde
     player.SetAction(ScriptCommandKind::Screenshot, [folder](Engine& engine, const ScriptCommand& command) {
         std::filesystem::path file = Take(engine, folder, command.text);
         Log::Line("screenshot: " + file.string());
+        std::string report;
+        for (const std::string& problem : LayoutCheck::Run()) report += problem + "\n";
+        AtomicFile::Write(folder / (command.text + ".layout.txt"), report);
     });
 }
 

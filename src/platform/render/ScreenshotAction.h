@@ -1,8 +1,9 @@
 #pragma once
 // The scripted `screenshot NAME` command: reads the frame through the engine's screen capture and
 // writes it as NAME.png into a folder. NAME is a plain file name (letters, digits, "-", "_", ".",
-// not starting with "."), so a script cannot write outside the folder. A run without a renderer
-// logs that it cannot take the picture and the script goes on.
+// not starting with "."), so a script cannot write outside the folder. Beside it, NAME.layout.txt
+// lists what the layout check finds wrong on that screen, one problem a line (empty: none). A run
+// without a renderer logs that it cannot take the picture and the script goes on.
 
 #include <filesystem>
 

@@ -1,9 +1,14 @@
 #pragma once
 // A picture element: a texture (none: a plain rectangle of its colour) tinted by its colour. A
 // filled image draws only the `fillAmount` fraction of itself (progress bars, dwell timers).
+// Its shape: corners rounded by `cornerRadius`, or a ring `ringWidth` thick (a radial fill then
+// fills the ring clockwise from the top); a shadow below it; a backdrop that dims everything
+// drawn before it (what a modal panel sits on). Lengths are in the rectangle's units.
 
 #include <memory>
 
+#include "platform/core/Color.h"
+#include "platform/core/Math.h"
 #include "platform/ui/Graphic.h"
 
 namespace Quenby::Platform {
@@ -13,12 +18,22 @@ class Texture2D;
 enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
+struct Shadow {
+    float blur = 0;     // how far the shadow fades out; 0: none
+    Vec2 offset{0, 0};  // where it falls, from the rectangle
+    Color color = Color::Clear();
+};
+
 class Image : public Graphic {
 public:
     std::shared_ptr<Texture2D> texture;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
     float fillAmount = 1;  // 0..1, used by filled images
+    float cornerRadius = 0;
+    float ringWidth = 0;  // > 0: drawn as a ring inscribed in the rectangle
+    Shadow shadow;
+    Color backdrop = Color::Clear();
 };
 
 }  // namespace Quenby::Platform

@@ -10,6 +10,9 @@
 
 namespace Quenby::Platform {
 
+// Where each line stands across the rectangle.
+enum class TextAlignment { Center, Left };
+
 struct TextRun {
     std::string text;
     int size = 0;
@@ -21,6 +24,9 @@ public:
     std::string text;
     int fontSize = 14;
     bool richText = true;
+    // Text too large for the rectangle shrinks down to this share of its size, then is cut with "…".
+    float minFontScale = 0.7f;
+    TextAlignment alignment = TextAlignment::Center;
 
     // The text cut into runs of one size each, tags removed; empty runs are left out.
     std::vector<TextRun> Runs() const;

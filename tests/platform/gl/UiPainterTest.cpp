@@ -162,20 +162,24 @@ TEST_F(UiPainterTest, TextIsDrawnInsideItsRectangleAndSizeTagsEnlargeIt) {
     SceneObject& label = AddElement(*canvasObject, "Label", {0, 0, 200, 100});
     label.GetComponent<Image>()->SetEnabled(false);
     Text& text = label.AddComponent<Text>();
-    text.fontSize = 10;
+    text.fontSize = 16;
     text.text = "H";
     Shoot();
     Rect small = Ink();
-    ASSERT_GT(small.height, 4);
+    ASSERT_GT(small.height, 6);
     // Centred in the rectangle.
     EXPECT_NEAR(small.Center().x, 100, 3);
     EXPECT_NEAR(small.Center().y, 50, 3);
-    text.text = "<size=40>H</size>";
+    text.text = "<size=64>H</size>";
     Shoot();
     Rect large = Ink();
     EXPECT_NEAR(large.height / small.height, 4, 0.8);
     // Tags are not drawn: the ink is one letter wide.
-    EXPECT_LT(large.width, 40);
+    EXPECT_LT(large.width, 64);
+    // Aligned left, the line starts at the rectangle's left edge.
+    text.alignment = TextAlignment::Left;
+    Shoot();
+    EXPECT_LT(Ink().x, 8);
 }
 
 TEST_F(UiPainterTest, LongTextWrapsWithinItsWidthAndNonAsciiLettersAreDrawn) {
@@ -189,6 +193,83 @@ TEST_F(UiPainterTest, LongTextWrapsWithinItsWidthAndNonAsciiLettersAreDrawn) {
     EXPECT_GE(ink.x, 50);
     EXPECT_LE(ink.xMax(), 150);
     EXPECT_GT(ink.height, 20);  // more than one line
+}
+
+TEST_F(UiPainterTest, RoundedCornersAreCutAndRingsFillClockwiseFromTheTop) {
+    Image& box = Painted(*canvasObject, {10, 10, 80, 80}, {1, 0, 0, 1});
+    box.cornerRadius = 30;
+    Image& ring = Painted(*canvasObject, {110, 10, 80, 80}, {0, 0, 1, 1});
+    ring.ringWidth = 10;
+    ring.type = ImageType::Filled;
+    ring.fillMethod = FillMethod::Radial360;
+    ring.fillAmount = 0.25f;  // the quarter from 12 to 3 o'clock
+    Shoot();
+    EXPECT_TRUE(Near(12, 12, kBlack));  // the corner is cut
+    EXPECT_TRUE(Near(50, 12, kRed));    // the edge's middle is not
+    EXPECT_TRUE(Near(50, 50, kRed));
+    EXPECT_TRUE(Near(175, 75, kBlue));   // on the ring, between 12 and 3 o'clock
+    EXPECT_TRUE(Near(125, 25, kBlack));  // on the ring, between 6 and 9 o'clock: not filled yet
+    EXPECT_TRUE(Near(150, 50, kBlack));  // the ring's middle is empty
+    ring.fillAmount = 1;
+    Shoot();
+    EXPECT_TRUE(Near(125, 25, kBlue));
+}
+
+TEST_F(UiPainterTest, ABackdropDimsWhatIsDrawnBeforeItAndAShadowFallsBelow) {
+    Painted(*canvasObject, {0, 0, 200, 100}, {1, 1, 1, 1});
+    Image& panel = Painted(*canvasObject, {60, 40, 80, 40}, {1, 0, 0, 1});
+    panel.backdrop = {0, 0, 0, 0.5f};
+    Shoot();
+    EXPECT_TRUE(Near(10, 90, {128, 128, 128, 255}, 12));  // the white behind, dimmed by half
+    EXPECT_TRUE(Near(100, 60, kRed));                     // the panel itself is not
+    panel.backdrop = Color::Clear();
+    panel.shadow = {8, {0, -6}, {0, 0, 0, 1}};
+    Shoot();
+    EXPECT_LT(At(100, 37).r, 160);                // just below the panel: in its shadow
+    EXPECT_TRUE(Near(100, 80 + 16, kWhite, 20));  // above it, the shadow has faded
+    EXPECT_TRUE(Near(100, 60, kRed));
+}
+
+TEST_F(UiPainterTest, TextTooLargeForItsRectangleShrinksThenEndsInAnEllipsis) {
+    const struct {
+        const char* text;
+        float minScale;
+    } cases[] = {
+        {"Short films VR", 0.7f},                             // shrinks a little and fits
+        {"Zezavaz2019Zezavaz2019Zezavaz2019", 0.7f},          // one word, far too long: cut
+        {"one two three four five six seven eight nine", 1},  // lines below the rectangle are left out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SceneObject& label = AddElement(*canvasObject, "Label", {40, 40, 120, 20});
+        label.GetComponent<Image>()->SetEnabled(false);
+        Text& text = label.AddComponent<Text>();
+        text.fontSize = 18;
+        text.minFontScale = c.minScale;
+        text.text = c.text;
+        Shoot();
+        Rect ink = Ink();
+        EXPECT_GT(ink.width, 20);
+        EXPECT_GE(ink.x, 40);
+        EXPECT_LE(ink.xMax(), 160);
+        EXPECT_GE(ink.y, 40);
+        EXPECT_LE(ink.yMax(), 60);
+        label.Destroy();
+        RunFrames(1);
+    }
+}
+
+TEST_F(UiPainterTest, IconsComeFromTheIconFontAndTextFromTheInterfaceFont) {
+    SceneObject& label = AddElement(*canvasObject, "Label", {0, 0, 200, 100});
+    label.GetComponent<Image>()->SetEnabled(false);
+    Text& text = label.AddComponent<Text>();
+    text.fontSize = 60;
+    text.text = "\uE037";  // the play icon: a solid triangle
+    Shoot();
+    Rect ink = Ink();
+    ASSERT_GT(ink.height, 20);
+    // Solid: the middle of the triangle is inked.
+    EXPECT_GT(At(static_cast<int>(ink.x + ink.width * 0.35f), static_cast<int>(ink.Center().y)).r, 128);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "input/TargetLook.h"
+
+#include "input/InputTarget.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "util/Utils.h"
+
+namespace Quenby {
+
+using Platform::Color;
+
+void TargetLook::Start() {
+    m_shownState = State();
+    m_shown = m_from = ColourOf(m_shownState);
+    m_elapsed = m_transitionSeconds;
+    if (auto* image = Object().GetComponent<Platform::Image>()) image->color = m_shown;
+}
+
+void TargetLook::SetHovered(bool hovered) { m_hovered = hovered; }
+
+void TargetLook::Pressed() { m_pressedLeft = kPressedSeconds; }
+
+bool TargetLook::Disabled() const {
+    const auto* target = Object().GetComponent<InputTarget>();
+    const auto* button = Object().GetComponent<Platform::Button>();
+    return (target && !target->Enabled()) || (button && (!button->Enabled() || !button->interactable));
+}
+
+LookState TargetLook::State() const {
+    if (Disabled()) return LookState::Disabled;
+    if (m_pressedLeft > 0) return LookState::Pressed;
+    return m_hovered ? LookState::Hovered : LookState::Rest;
+}
+
+const Color& TargetLook::ColourOf(LookState state) const {
+    switch (state) {
+        case LookState::Hovered:
+            return m_colours.hovered;
+        case LookState::Pressed:
+            return m_colours.pressed;
+        case LookState::Disabled:
+            return m_colours.disabled;
+        case LookState::Rest:
+            break;
+    }
+    return m_colours.rest;
+}
+
+void TargetLook::Update() {
+    const float dt = GetEngine().DeltaTime();
+    if (m_pressedLeft > 0) m_pressedLeft -= dt;
+    const LookState state = State();
+    if (state != m_shownState) {
+        m_shownState = state;
+        m_from = m_shown;
+        m_elapsed = 0;
+    }
+    if (m_elapsed >= m_transitionSeconds) return;
+    m_elapsed += dt;
+    const Color& to = ColourOf(state);
+    const double d = m_transitionSeconds;
+    const double t = m_elapsed < m_transitionSeconds ? m_elapsed : d;
+    auto ease = [&](float from, float target) {
+        return static_cast<float>(Utils::CubicEaseOut(t, from, target - from, d));
+    };
+    m_shown = {ease(m_from.r, to.r), ease(m_from.g, to.g), ease(m_from.b, to.b), ease(m_from.a, to.a)};
+    if (auto* image = Object().GetComponent<Platform::Image>()) image->color = m_shown;
+}
+
+}  // namespace Quenby

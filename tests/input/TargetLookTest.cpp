@@ -1,0 +1,77 @@
+// A control's look follows its pointer target: hovered on enter, back at rest on exit, a short
+// pressed flash on a click, disabled when the target is switched off; each change eases over the
+// transition instead of jumping.
+
+#include "input/InputTarget.h"
+#include "input/TargetLook.h"
+#include "platform/ui/Image.h"
+#include "support/EngineFixture.h"
+
+namespace Quenby {
+namespace {
+
+using Platform::Color;
+
+constexpr LookColours kColours{{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+
+::testing::AssertionResult Shows(const Color& shown, const Color& expected) {
+    auto near = [](float a, float b) { return a - b < 1e-4f && b - a < 1e-4f; };
+    if (near(shown.r, expected.r) && near(shown.g, expected.g) && near(shown.b, expected.b) &&
+        near(shown.a, expected.a))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << shown.r << " " << shown.g << " " << shown.b << " " << shown.a;
+}
+
+class TargetLookTest : public Testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        LoadScene("s", [&](Platform::Scene& s) {
+            Platform::SceneObject& control = s.CreateRoot("control");
+            image = &control.AddComponent<Platform::Image>();
+            target = &control.AddComponent<InputTarget>();
+            look = &control.AddComponent<TargetLook>();
+            look->m_colours = kColours;
+            look->m_transitionSeconds = 0.15f;
+        });
+        RunFrames(1);
+    }
+    // Frames for well over the transition and the pressed flash.
+    void Settle() { RunFrames(60); }
+
+    Platform::Image* image = nullptr;
+    InputTarget* target = nullptr;
+    TargetLook* look = nullptr;
+};
+
+TEST_F(TargetLookTest, EachStateShowsItsColourAfterAnEasedTransition) {
+    EXPECT_EQ(look->State(), LookState::Rest);
+    EXPECT_TRUE(Shows(image->color, kColours.rest));
+
+    target->Callback_OnEnter();
+    RunFrames(1);
+    EXPECT_EQ(look->State(), LookState::Hovered);
+    EXPECT_GT(image->color.r, 0.0f);  // on its way, not there at once
+    EXPECT_LT(image->color.r, 1.0f);
+    Settle();
+    EXPECT_TRUE(Shows(image->color, kColours.hovered));
+
+    target->Callback_OnClick();
+    RunFrames(1);
+    EXPECT_EQ(look->State(), LookState::Pressed);
+    Settle();
+    EXPECT_EQ(look->State(), LookState::Hovered);  // the flash is over, the pointer still on it
+    EXPECT_TRUE(Shows(image->color, kColours.hovered));
+
+    target->Callback_OnExit();
+    Settle();
+    EXPECT_TRUE(Shows(image->color, kColours.rest));
+
+    target->SetEnabled(false);
+    Settle();
+    EXPECT_EQ(look->State(), LookState::Disabled);
+    EXPECT_TRUE(Shows(image->color, kColours.disabled));
+}
+
+}  // namespace
+}  // namespace Quenby
