@@ -98,7 +98,8 @@ Testing::ContentServerProcess& Server() {
 }
 
 // Each iteration decodes the film with our player, then with the command, so that both meet the
-// same load of the machine. The reported time is ours; "ratio" is our frame rate over the command's.
+// same load of the machine. The reported time is ours; "ratio" is our frame rate over the command's,
+// both counted from their first frame.
 void BM_DecodeUntimed(benchmark::State& state) {
     Platform::Log::SetConsoleEnabled(false);
     Platform::MpvOptions options;
@@ -118,10 +119,11 @@ void BM_DecodeUntimed(benchmark::State& state) {
     double n = double(state.iterations());
     state.counters["fps"] = kFilmFrames * n / ours;
     state.counters["mpv_fps"] = kFilmFrames * n / theirs;
-    state.counters["ratio"] = theirs / ours;
-    // Both without what comes before the first frame (for the command: the time of a one-frame
-    // run, its process start and exit included).
-    state.counters["ratio_net"] = (theirs - start) / (ours - oursStart);
+    // The headline compares running with running: both without what comes before the first
+    // frame (for the command: the time of a one-frame run, its process start and exit included).
+    state.counters["ratio"] = (theirs - start) / (ours - oursStart);
+    // Our player in a running program against the command's whole process.
+    state.counters["ratio_with_process_start"] = theirs / ours;
 }
 BENCHMARK(BM_DecodeUntimed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 

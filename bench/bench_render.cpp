@@ -4,11 +4,14 @@
 // 360-degree film on the inside of a sphere, its frames rendered by libmpv's OpenGL render API into
 // the sphere's texture (the film comes from scripts/make-demo-content --bench-film), and the same
 // film on the mesh of each other layout (counter "x_sphere": the ratio to the equirectangular
-// sphere; the goal is at most 1.2).
+// sphere; the goal is at most 1.2); and the room left alone, drawn only when its picture changes,
+// as the window draws.
 // Off screen through EGL, so it runs on any machine with Mesa (llvmpipe without a GPU).
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -169,6 +172,33 @@ void BM_Room500Items(benchmark::State& state) {
 }
 BENCHMARK(BM_Room500Items)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same room left alone, drawn as the window draws: only when the picture changed. The frame
+// costs what finding out costs; "core_percent_at_60Hz" is the share of a core an idle window takes.
+void BM_Room500ItemsIdle(benchmark::State& state) {
+    Bench bench(BuildRoom);
+    bool drew = false;
+    bench.engine.SetDrawer(
+        [&](Engine& e) { drew = bench.renderer->RenderIfChanged(e, bench.target.Name(), kWidth, kHeight); });
+    bench.engine.RunFrame(kFrameTime);
+    long draws = 0;
+    timespec c0{}, c1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+    const double seconds = Measure(state, [&] {
+        bench.engine.RunFrame(kFrameTime);
+        draws += drew;
+    });
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    const double cpu =
+        (static_cast<double>(c1.tv_sec - c0.tv_sec) + static_cast<double>(c1.tv_nsec - c0.tv_nsec) * 1e-9) /
+        static_cast<double>(state.iterations());
+    Compare(state, seconds);
+    // From the main thread's CPU time, which a busy machine does not inflate as it does wall time.
+    state.counters["cpu_ms"] = cpu * 1000;
+    state.counters["core_percent_at_60Hz"] = cpu * 60 * 100;
+    state.counters["draws"] = static_cast<double>(draws);
+}
+BENCHMARK(BM_Room500ItemsIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Mean seconds per frame of the equirectangular sphere, which runs before the other layouts.
 double g_sphereSeconds = 0;
 
@@ -199,6 +229,7 @@ void BM_Film4K(benchmark::State& state, MeshKind mesh, bool blackOutside) {
     }
     const double seconds = Measure(state, [&] { bench.engine.RunFrame(kFrameTime); });
     Compare(state, seconds);
+    state.counters["fps"] = 1 / seconds;
     if (mesh == MeshKind::SphereInside) g_sphereSeconds = seconds;
     if (g_sphereSeconds > 0) state.counters["x_sphere"] = seconds / g_sphereSeconds;
 }

@@ -1,5 +1,6 @@
-// Every reader of a server answer (registration, own votes, the catalog's "data", a vote's reply)
-// on any JSON text: each reads its members or throws std::runtime_error, never anything else.
+// Every reader of a server answer (registration, own votes, the catalog's "data" and its cleanup,
+// a vote's reply) on any JSON text: each reads its members or throws std::runtime_error, never
+// anything else.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzLog.h"
+#include "net/CatalogCleanup.h"
 #include "net/RemoteApi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         nlohmann::ordered_json summary;
         Quenby::RemoteApi::ReadVote(answer, summary);
     } catch (const std::runtime_error&) {}
-    Quenby::RemoteApi::ReadData(answer);
+    Quenby::CatalogCleanup::Cleaned(Quenby::RemoteApi::ReadData(answer));
+    Quenby::CatalogCleanup::Cleaned(answer);
     return 0;
 }

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         "Endpoints: GET /, POST /api, POST /contents/api, GET /ws/device/ID/ratings,\n"
         "POST /ws/device/ID/rate, GET /media/PATH (byte ranges, validators). Stop it with Ctrl-C or SIGTERM.",
         "quenby-server");
+    app.set_version_flag("--version", "quenby-server " QUENBY_VERSION);
     app.add_option("--content", options.contentDir,
                    "Content folder: catalog.json, media/ and, by default, tls/ and the SQLite store")
         ->required();
@@ -97,7 +98,11 @@ int main(int argc, char** argv) {
     app.add_option("--threads", options.threads,
                    "Threads running the connections [default: 0, one per processor, at most 4]");
     app.add_option("--max-connections", options.maxConnections,
-                   "Connections open at once; beyond it new ones wait until one closes")
+                   "Connections open at once; beyond it the longest idle one is closed for a new one, or new ones "
+                   "wait while every one is at work")
+        ->capture_default_str();
+    app.add_option("--max-per-address", options.maxPerAddress,
+                   "Connections open at once from one client address (raise it behind a proxy)")
         ->capture_default_str();
     app.add_option("--handshake-timeout", options.handshakeTimeout, "Seconds for a TLS handshake")
         ->capture_default_str();

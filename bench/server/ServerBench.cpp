@@ -1,5 +1,7 @@
 // Costs of the content server's store and API, without the network: one vote, the summaries the
-// catalog carries (counted from the votes table on every list), and a whole contents answer.
+// catalog carries (counted from the votes table whenever the answer is built), and a whole
+// contents answer of 15 and of 10,000 films: as served while the votes stay the same (the cached
+// text), and built anew after each vote.
 
 #include <benchmark/benchmark.h>
 
@@ -20,16 +22,16 @@ namespace {
 
 constexpr int kContents = 15;
 
-// A content folder of kContents tiny films and a store in a temporary folder.
+// A content folder of `contents` tiny films (kContents unless said) and a store in a temporary folder.
 class Fixture {
 public:
-    Fixture() {
+    explicit Fixture(int contents = kContents) {
         std::string pattern = (std::filesystem::temp_directory_path() / "quenby-server-bench-XXXXXX").string();
         m_folder = mkdtemp(pattern.data());
         std::filesystem::create_directories(m_folder / "media");
         std::ofstream catalog(m_folder / "catalog.json");
         catalog << R"({"contents": [)";
-        for (int id = 1; id <= kContents; ++id) {
+        for (int id = 1; id <= contents; ++id) {
             std::ofstream(m_folder / "media" / ("film" + std::to_string(id) + ".mp4")) << "film";
             catalog << (id > 1 ? "," : "") << R"({"id": )" << id << R"(, "name": "Film )" << id
                     << R"(", "view": "mono360", "media": "film)" << id << R"(.mp4", "thumbnail": "film)" << id
@@ -81,20 +83,50 @@ void SqliteSummaries(benchmark::State& state) {
 }
 BENCHMARK(SqliteSummaries)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
-void ContentsAnswer(benchmark::State& state) {
-    Fixture fixture;
-    fixture.Vote(1000);
-    const MediaLibrary media(fixture.Folder() / "media");
-    const Catalog catalog = Catalog::Load(fixture.Folder() / "catalog.json", media);
-    const ApiHandlers handlers(*fixture.store, catalog, "https://127.0.0.1:8443");
+ApiRequest ListRequest() {
     ApiRequest request;
     request.isForm = true;
     request.fields.emplace(
         "JSON", R"({"request_type":"list","no_cache":1,"data":{"owner_id":152,"tags":"","no_pagination":""}})");
+    return request;
+}
+
+// range(0) films; range(1) 1: a vote before every answer, so each one is built anew.
+void ContentsAnswer(benchmark::State& state) {
+    Fixture fixture(static_cast<int>(state.range(0)));
+    fixture.Vote(1000);
+    const bool voteEachTime = state.range(1) == 1;
+    const MediaLibrary media(fixture.Folder() / "media");
+    const Catalog catalog = Catalog::Load(fixture.Folder() / "catalog.json", media);
+    const ApiHandlers handlers(*fixture.store, catalog, "https://127.0.0.1:8443");
+    const ApiRequest request = ListRequest();
+    const int device = fixture.store->RegisterDevice("bench", "bench");
+    int round = 0;
     for (auto _ : state) {
+        if (voteEachTime) {
+            state.PauseTiming();
+            fixture.store->CastVote(device, 1, ++round % 5 + 1);
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(handlers.ListContents(request));
     }
 }
-BENCHMARK(ContentsAnswer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ContentsAnswer)
+    ->ArgNames({"films", "vote_each_time"})
+    ->Args({kContents, 0})
+    ->Args({kContents, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The version a film's address names, read from its file for every record of every list.
+void MediaVersion(benchmark::State& state) {
+    Fixture fixture;
+    const MediaLibrary media(fixture.Folder() / "media");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(media.Version("film1.mp4"));
+    }
+}
+BENCHMARK(MediaVersion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

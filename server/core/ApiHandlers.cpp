@@ -1,5 +1,6 @@
 #include "core/ApiHandlers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -109,7 +110,19 @@ std::vector<std::string> SplitTags(const std::string& text) {
 // rather than failing the answer.
 std::string Text(const Reply& reply) { return reply.dump(-1, ' ', false, Reply::error_handler_t::replace); }
 
-ApiReply Ok(Reply data) { return {200, Text(Reply{{"status", "OK"}, {"data", std::move(data)}})}; }
+std::string OkText(Reply data) { return Text(Reply{{"status", "OK"}, {"data", std::move(data)}}); }
+
+// The cache key of a contents filter: the owner and the tags, sorted and without repeats (every
+// tag must match, so their order does not matter).
+std::string FilterKey(int ownerId, std::vector<std::string> tags) {
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    std::string key = std::to_string(ownerId);
+    for (const std::string& tag : tags) {
+        key += ',' + tag;
+    }
+    return key;
+}
 
 }  // namespace
 
@@ -117,19 +130,24 @@ ApiHandlers::ApiHandlers(Store& store, const Catalog& catalog, std::string publi
     : m_store(store), m_catalog(catalog), m_publicUrl(std::move(publicUrl)) {}
 
 ApiReply ApiHandlers::Error(int status, const std::string& message) {
-    return {status, Text(Reply{{"status", "ERROR"}, {"message", message}})};
+    return {status, std::make_shared<const std::string>(Text(Reply{{"status", "ERROR"}, {"message", message}}))};
 }
 
 template <class Work>
-ApiReply ApiHandlers::Answer(const char* operation, Work&& work) const {
+ApiReply ApiHandlers::Guarded(const char* operation, Work&& work) const {
     try {
-        return Ok(work());
+        return work();
     } catch (const ApiError& refused) {
         return Error(refused.Status(), refused.what());
     } catch (const std::exception& failure) {
         ServerLog::Write(std::string(operation) + " failed: " + failure.what());
         return Error(500, std::string(operation) + " failed on the server; its log tells why");
     }
+}
+
+template <class Work>
+ApiReply ApiHandlers::Answer(const char* operation, Work&& work) const {
+    return Guarded(operation, [&] { return ApiReply{200, std::make_shared<const std::string>(OkText(work()))}; });
 }
 
 int ApiHandlers::RegisteredDevice(std::string_view deviceId) const {
@@ -157,13 +175,18 @@ ApiReply ApiHandlers::RegisterDevice(const ApiRequest& request) const {
 }
 
 ApiReply ApiHandlers::ListContents(const ApiRequest& request) const {
-    return Answer("contents list", [&] {
+    return Guarded("contents list", [&] {
         const Json object = RequestObject(request);
         RequireRequestType(object, "list", "/contents/api");
         const Json& data = ObjectMember(object, "data", "data");
         const int ownerId = IntegerMember(data, "owner_id", "data.owner_id");
-        const std::string tags = data.contains("tags") ? TextMember(data, "tags", "data.tags") : std::string();
-        return Reply{{"contents", m_catalog.Records(ownerId, SplitTags(tags), m_publicUrl, m_store.Summaries())}};
+        const std::vector<std::string> tags =
+            SplitTags(data.contains("tags") ? TextMember(data, "tags", "data.tags") : std::string());
+        const std::uint64_t version = m_store.RatingsVersion();
+        return ApiReply{
+            200, m_contents.Get(FilterKey(ownerId, tags), version, [&] {
+                return OkText(Reply{{"contents", m_catalog.Records(ownerId, tags, m_publicUrl, m_store.Summaries())}});
+            })};
     });
 }
 

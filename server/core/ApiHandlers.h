@@ -5,6 +5,7 @@
 
 #include "core/ApiReply.h"
 #include "core/ApiRequest.h"
+#include "core/ContentsCache.h"
 
 namespace QuenbyServer {
 
@@ -27,7 +28,7 @@ public:
     // POST /contents/api, request_type "list": data {"owner_id", "tags"} → data {"contents": records}.
     // "tags" holds tags separated by commas or spaces; when not empty, only contents carrying all
     // of them are listed. "no_pagination" and "no_cache" are accepted and change nothing: the list
-    // is never split into pages and always live.
+    // is never split into pages and always live (the text is built again once a vote is stored).
     ApiReply ListContents(const ApiRequest& request) const;
 
     // GET /ws/device/{id}/ratings → data [{"content_id", "rating"}, …] in content order.
@@ -41,6 +42,8 @@ public:
 
 private:
     template <class Work>
+    ApiReply Guarded(const char* operation, Work&& work) const;
+    template <class Work>
     ApiReply Answer(const char* operation, Work&& work) const;
 
     int RegisteredDevice(std::string_view deviceId) const;
@@ -48,6 +51,7 @@ private:
     Store& m_store;
     const Catalog& m_catalog;
     std::string m_publicUrl;
+    mutable ContentsCache m_contents;
 };
 
 }  // namespace QuenbyServer

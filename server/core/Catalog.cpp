@@ -10,12 +10,17 @@
 
 #include "core/MediaLibrary.h"
 #include "core/ViewType.h"
+#include "http/Utf8.h"
 
 namespace QuenbyServer {
 
 namespace {
 
 using Json = nlohmann::json;
+
+// Longer texts are refused: a player lays out every title and description it lists.
+constexpr std::size_t kMaxNameLength = 500;
+constexpr std::size_t kMaxInfoLength = 10000;
 
 const std::set<std::string> kContentKeys{"id",        "name", "type", "view",     "media",
                                          "thumbnail", "tags", "info", "owner_id", "fov"};
@@ -62,6 +67,16 @@ public:
             Fail(std::string("\"") + key + "\" must be a text");
         }
         return value->get<std::string>();
+    }
+
+    // A text of at most `maxLength` characters.
+    std::string Text(const char* key, const std::optional<std::string>& fallback, std::size_t maxLength) const {
+        std::string text = Text(key, fallback);
+        if (const std::size_t length = Utf8::Length(text); length > maxLength) {
+            Fail(std::string("\"") + key + "\" has " + std::to_string(length) + " characters, more than the " +
+                 std::to_string(maxLength) + " allowed");
+        }
+        return text;
     }
 
     ViewType View() const {
@@ -165,18 +180,19 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
     }
 
     Catalog catalog;
-    std::set<int> ids;
+    catalog.m_media = &media;
+    std::map<int, std::size_t> firstWithId;  // id to the index of the content that has it
     const Json& contents = document["contents"];
     for (std::size_t index = 0; index < contents.size(); ++index) {
         ContentReader reader(catalogFile, contents[index], index);
         Entry entry;
         entry.id = reader.Id("id", std::nullopt);
         reader.Identify(entry.id);
-        if (!ids.insert(entry.id).second) {
-            reader.Fail("repeats an id used before");
+        if (const auto [first, added] = firstWithId.emplace(entry.id, index); !added) {
+            reader.Fail("repeats the id of content #" + std::to_string(first->second + 1));
         }
         entry.ownerId = reader.Id("owner_id", defaultOwner);
-        entry.name = reader.Text("name", std::nullopt);
+        entry.name = reader.Text("name", std::nullopt, kMaxNameLength);
         if (entry.name.empty()) {
             reader.Fail("has an empty \"name\"");
         }
@@ -186,7 +202,7 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
         std::tie(entry.media, entry.mediaSize) = reader.MediaFile("media", media);
         std::tie(entry.thumbnail, entry.thumbnailSize) = reader.MediaFile("thumbnail", media);
         entry.tags = reader.Tags();
-        entry.info = reader.Text("info", "");
+        entry.info = reader.Text("info", "", kMaxInfoLength);
         catalog.m_entries.push_back(std::move(entry));
     }
     return catalog;
@@ -218,7 +234,10 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             {"is360", Is360(entry.view)},
             {"stereo", StereoOf(entry.view)},
             {"view", ToString(entry.view)},
-            {"data", {{"full_url", mediaUrl + MediaLibrary::AddressPath(entry.media)}, {"filesize", entry.mediaSize}}},
+            {"data",
+             {{"full_url", mediaUrl + MediaLibrary::AddressPath(entry.media) +
+                               (entry.type == "VIDEO" ? "?v=" + m_media->Version(entry.media) : "")},
+              {"filesize", entry.mediaSize}}},
             {"thumbnail",
              {{"sizes", {{"medium", mediaUrl + MediaLibrary::AddressPath(entry.thumbnail)}}},
               {"filesize", entry.thumbnailSize}}},

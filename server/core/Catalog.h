@@ -16,13 +16,16 @@ class MediaLibrary;
 
 // The contents the server offers, read once from the content folder's catalog.json (layout in
 // server/README.md), and served as content-platform records: addresses under the public URL's
-// /media/, sizes of the files, and the live rating summaries.
+// /media/, sizes of the files, and the live rating summaries. A film's address (a VIDEO record's
+// "full_url") names the version of its file when the records are made ("?v=", see MediaAnswer), so
+// a player resuming it never joins the bytes of two versions.
 class Catalog {
 public:
     static constexpr int kDefaultOwnerId = 152;
 
-    // Reads and checks the file; every media and thumbnail path must name a file of `media`.
-    // Throws with the file, the content and the field at fault.
+    // Reads and checks the file; every media and thumbnail path must name a file of `media`,
+    // which the catalog keeps a reference to. Throws with the file, the content and the field at
+    // fault.
     static Catalog Load(const std::filesystem::path& catalogFile, const MediaLibrary& media);
 
     Catalog(Catalog&&) noexcept;
@@ -43,6 +46,7 @@ private:
     Catalog();
 
     std::vector<Entry> m_entries;
+    const MediaLibrary* m_media = nullptr;
 };
 
 }  // namespace QuenbyServer

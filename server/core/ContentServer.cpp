@@ -74,6 +74,17 @@ std::optional<std::string> DeviceIn(std::string_view path, std::string_view suff
     return std::string(id);
 }
 
+// The methods an address takes, for the Allow of a 405; empty for an address the server does not have.
+std::string AllowedMethods(std::string_view path) {
+    if (path == "/" || path.starts_with(kMediaPrefix) || DeviceIn(path, "/ratings")) {
+        return "GET, HEAD";
+    }
+    if (path == "/api" || path == "/contents/api" || DeviceIn(path, "/rate")) {
+        return "POST";
+    }
+    return "";
+}
+
 void SetUpTls(SSL_CTX& context, const ServerOptions& options) {
     const std::string cert = options.CertFile().string();
     const std::string key = options.KeyFile().string();
@@ -167,6 +178,11 @@ void ContentServer::Impl::Handle(HttpRequest request, const HttpsEngine::Respond
         OnStoreThread(std::move(request), respond, [id = *voter](const ApiHandlers& api, const HttpRequest& posted) {
             return api.Rate(id, ToApiRequest(posted));
         });
+    } else if (const std::string allowed = AllowedMethods(path); !allowed.empty()) {
+        HttpResponse refusal = Refusal(
+            405, request.method + " is not allowed on " + UrlText::Escaped(request.path) + " (only " + allowed + ")");
+        refusal.headers.emplace_back("Allow", allowed);
+        respond(std::move(refusal));
     } else {
         respond(Refusal(404, "no such address: " + request.method + " " + UrlText::Escaped(request.path)));
     }

@@ -253,7 +253,13 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
     Added added;
     added.catalogFile = contentDir / "catalog.json";
     Json catalog = ReadCatalog(added.catalogFile, mediaDir);
-    if (!view) view = ViewGuess::Guess(request.file.filename().string(), FilmProbe::Probe(request.file));
+    const FilmFacts facts = FilmProbe::Probe(request.file);
+    if (facts.still) {
+        throw std::runtime_error(
+            "--add-film " + request.file.string() +
+            ": a still picture, not a film (a poster goes into the catalog by hand, as type IMAGE)");
+    }
+    if (!view) view = ViewGuess::Guess(request.file.filename().string(), facts);
     added.view = *view;
     added.id = NextFreeId(catalog);
     added.name = request.title.empty() ? ViewGuess::TitleOf(request.file.filename().string()) : request.title;

@@ -66,8 +66,8 @@ std::optional<Projection> ProjectionOf(const Json& sideData, int width) {
 FilmFacts FilmProbe::Probe(const std::filesystem::path& film) {
     // "file:" keeps a name that looks like a protocol or an option ("http:…", "-…") a plain file.
     const ToolRun::Result probe =
-        ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-select_streams", "v:0",
-                      "file:" + std::filesystem::absolute(film).string()});
+        ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-show_format",
+                      "-select_streams", "v:0", "file:" + std::filesystem::absolute(film).string()});
     if (probe.exitCode != 0) {
         throw std::runtime_error("ffprobe cannot read the film " + film.string() + ": " + probe.errors);
     }
@@ -81,7 +81,15 @@ FilmFacts FilmProbe::Parse(const std::string& ffprobeJson, const std::filesystem
         throw std::runtime_error("the film " + film.string() + " has no video stream");
     }
     const Json& stream = answer["streams"][0];
+    if (stream.contains("disposition") && stream["disposition"].is_object() &&
+        Number(stream["disposition"], "attached_pic") == 1) {
+        throw std::runtime_error("the film " + film.string() + " has no video stream, only a cover picture");
+    }
     FilmFacts facts;
+    // Image files come through ffmpeg's image readers ("image2", "png_pipe", "jpeg_pipe", ...).
+    const std::string format =
+        answer.contains("format") && answer["format"].is_object() ? Text(answer["format"], "format_name") : "";
+    facts.still = format == "image2" || format.ends_with("_pipe") || Text(stream, "nb_frames") == "1";
     facts.width = Number(stream, "width");
     facts.height = Number(stream, "height");
     if (stream.contains("side_data_list") && stream["side_data_list"].is_array()) {

@@ -20,15 +20,17 @@ struct FilmFacts {
     bool spherical = false;                     // spherical mapping side data
     std::optional<Projection> projection = {};  // its projection, when it names one we know
     std::optional<StereoLayout> stereo = {};    // stereo 3D side data, when the film has some
+    bool still = false;                         // one picture only: an image file or a one-frame film
 };
 
 // Reads a film's facts with ffprobe (run through ToolRun).
 class FilmProbe {
 public:
-    // Throws, naming the film, when ffprobe cannot read it or it has no video stream.
+    // Throws, naming the film, when ffprobe cannot read it or it has no video stream (a cover
+    // picture of a sound file is none).
     static FilmFacts Probe(const std::filesystem::path& film);
 
-    // The facts in ffprobe's JSON answer (-print_format json -show_streams) for `film`.
+    // The facts in ffprobe's JSON answer (-print_format json -show_streams -show_format) for `film`.
     static FilmFacts Parse(const std::string& ffprobeJson, const std::filesystem::path& film);
 };
 

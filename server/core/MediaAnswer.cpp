@@ -1,5 +1,7 @@
 #include "core/MediaAnswer.h"
 
+#include <optional>
+
 #include "core/ApiHandlers.h"
 #include "core/ByteRange.h"
 #include "http/HttpDate.h"
@@ -55,6 +57,17 @@ bool IfRangeHolds(const HttpRequest& request, const OpenFile& file) {
     return date && *date == file.ModifiedSeconds();
 }
 
+// The version a versioned address names ("?v=" in its query), none for a plain address.
+std::optional<std::string> NamedVersion(const HttpRequest& request) {
+    const std::size_t query = request.target.find('?');
+    if (query == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto fields = UrlText::FormFields(std::string_view(request.target).substr(query + 1));
+    const auto version = fields.find("v");
+    return version == fields.end() ? std::nullopt : std::optional<std::string>(version->second);
+}
+
 bool ClientCopyIsCurrent(const HttpRequest& request, const OpenFile& file) {
     if (request.HasHeader("If-None-Match")) {
         return ListNames(request.Header("If-None-Match"), file.EntityTag());
@@ -77,6 +90,17 @@ HttpResponse MediaAnswer::For(const HttpRequest& request, std::shared_ptr<const 
         HttpResponse response;
         response.status = 304;
         response.headers = validators;
+        return response;
+    }
+    // A part of another version than the one asked for would join two files: a resume across a
+    // replaced film is refused, while a whole answer simply gives the current version.
+    if (const auto version = NamedVersion(request);
+        version && *version != file->Version() && request.method == "GET" && request.HasHeader("Range")) {
+        HttpResponse response = ApiHandlers::Error(412, file->Path().filename().string() + " is no longer version " +
+                                                            UrlText::Escaped(*version) + " (now " + file->Version() +
+                                                            "): ask the catalog for its address again")
+                                    .ToHttpResponse();
+        response.headers.insert(response.headers.end(), validators.begin(), validators.end());
         return response;
     }
     ByteRange range{ByteRange::Kind::Whole, 0, size};

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -95,6 +96,15 @@ std::shared_ptr<const OpenFile> MediaLibrary::Open(std::string_view relative) co
     }
     auto file = std::make_shared<const OpenFile>(descriptor, m_root / path);
     return file->IsRegular() ? file : nullptr;
+}
+
+std::string MediaLibrary::Version(std::string_view relative) const {
+    struct stat status {};
+    if (!IsPlainPath(relative) || ::fstatat(m_rootDescriptor, std::string(relative).c_str(), &status, 0) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        return "";
+    }
+    return OpenFile::VersionOf(status);
 }
 
 std::string MediaLibrary::AddressPath(std::string_view relative) {

@@ -40,6 +40,10 @@ public:
     // letters, digits and -._~!'()* as they are, so a name such as film(1).mp4 stays readable.
     static std::string AddressPath(std::string_view relative);
 
+    // The current version of the file at `relative` (OpenFile::Version), empty when there is no
+    // regular file there. One status read, no opening: it is asked for every film of every list.
+    std::string Version(std::string_view relative) const;
+
     static std::string ContentType(const std::filesystem::path& file);
 
 private:

@@ -28,6 +28,7 @@ const char* const kSchema[] = {
     " voted_at TIMESTAMPTZ NOT NULL DEFAULT now(),"
     " PRIMARY KEY (device_id, content_id))",
     "CREATE INDEX IF NOT EXISTS votes_by_content ON votes (content_id, stars)",
+    "CREATE SEQUENCE IF NOT EXISTS ratings_changes",
 };
 
 std::size_t PoolSize() { return std::max(4u, std::thread::hardware_concurrency()); }
@@ -50,6 +51,9 @@ struct PostgresStore::Connection {
         db.prepare("withdraw", "DELETE FROM votes WHERE device_id = $1 AND content_id = $2");
         db.prepare("summary", "SELECT stars, COUNT(*) FROM votes WHERE content_id = $1 GROUP BY stars");
         db.prepare("summaries", "SELECT content_id, stars, COUNT(*) FROM votes GROUP BY content_id, stars");
+        db.prepare("ratings_changed", "SELECT nextval('ratings_changes')");
+        // A new sequence reads last_value 1 before its first nextval as after it; is_called tells them apart.
+        db.prepare("ratings_version", "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM ratings_changes");
     }
 
     pqxx::connection db;
@@ -119,19 +123,37 @@ std::vector<StoredVote> PostgresStore::DeviceVotes(int deviceId) {
 }
 
 RatingSummary PostgresStore::CastVote(int deviceId, int contentId, int stars) {
-    return WithConnection([&](pqxx::connection& db) {
-        pqxx::work work(db);
-        if (stars == 0) {
-            work.exec_prepared0("withdraw", deviceId, contentId);
-        } else {
-            work.exec_prepared0("vote", deviceId, contentId, stars);
+    return m_writer.Cast(deviceId, contentId, stars);
+}
+
+void PostgresStore::WriteVotes(std::vector<BatchedVote>& votes) {
+    WithConnection([&](pqxx::connection& db) {
+        {
+            pqxx::work work(db);
+            for (BatchedVote& vote : votes) {
+                // A subtransaction per vote: one that fails is undone alone and the batch goes on.
+                try {
+                    pqxx::subtransaction one(work);
+                    if (vote.stars == 0) {
+                        one.exec_prepared0("withdraw", vote.deviceId, vote.contentId);
+                    } else {
+                        one.exec_prepared0("vote", vote.deviceId, vote.contentId, vote.stars);
+                    }
+                    RatingSummary summary;
+                    for (const auto& row : one.exec_prepared("summary", vote.contentId)) {
+                        summary.Add(row[0].as<int>(), row[1].as<int>());
+                    }
+                    one.commit();
+                    vote.summary = summary;
+                } catch (const pqxx::sql_error& refused) {
+                    vote.failure = refused.what();
+                }
+            }
+            work.commit();
         }
-        RatingSummary summary;
-        for (const auto& row : work.exec_prepared("summary", contentId)) {
-            summary.Add(row[0].as<int>(), row[1].as<int>());
-        }
-        work.commit();
-        return summary;
+        // After the commit, so that a server seeing the new version also sees the votes.
+        pqxx::nontransaction bump(db);
+        bump.exec_prepared("ratings_changed");
     });
 }
 
@@ -143,6 +165,13 @@ std::map<int, RatingSummary> PostgresStore::Summaries() {
             summaries[row[0].as<int>()].Add(row[1].as<int>(), row[2].as<int>());
         }
         return summaries;
+    });
+}
+
+std::uint64_t PostgresStore::RatingsVersion() {
+    return WithConnection([&](pqxx::connection& db) {
+        pqxx::nontransaction work(db);
+        return work.exec_prepared1("ratings_version")[0].as<std::uint64_t>();
     });
 }
 

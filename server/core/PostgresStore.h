@@ -5,13 +5,16 @@
 
 #include "core/ConnectionPool.h"
 #include "core/Store.h"
+#include "core/VoteWriter.h"
 
 namespace QuenbyServer {
 
 // The store for deployments that outgrow one machine: a PostgreSQL database (libpqxx), given by a
 // libpq connection URL. The same schema as the SQLite store, created on first start under an
 // advisory lock so that several servers may start at once; a pool of connections, each with its
-// statements prepared once.
+// statements prepared once. Votes go through one writer that commits them in batches; after each
+// commit it advances the sequence ratings_changes, which is the ratings version of every server
+// sharing the database.
 class PostgresStore final : public Store {
 public:
     explicit PostgresStore(const std::string& url);
@@ -22,15 +25,19 @@ public:
     std::vector<StoredVote> DeviceVotes(int deviceId) override;
     RatingSummary CastVote(int deviceId, int contentId, int stars) override;
     std::map<int, RatingSummary> Summaries() override;
+    std::uint64_t RatingsVersion() override;
 
 private:
     struct Connection;
 
     template <class Work>
     auto WithConnection(Work&& work);
+    void WriteVotes(std::vector<BatchedVote>& votes);
 
     std::string m_url;
     ConnectionPool<Connection> m_pool;
+    // Last: its thread ends, writing what is queued, before the pool goes.
+    VoteWriter m_writer{[this](std::vector<BatchedVote>& votes) { WriteVotes(votes); }};
 };
 
 }  // namespace QuenbyServer

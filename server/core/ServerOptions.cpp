@@ -70,6 +70,9 @@ HttpsEngineSettings ServerOptions::EngineSettings() const {
     HttpsEngineSettings settings;
     settings.threads = threads > 0 ? threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
     settings.maxConnections = maxConnections;
+    settings.maxPerAddress = maxPerAddress;
+    settings.silentBudget = silentBudget;
+    settings.silentGrace = millis(silentGrace);
     settings.handshakeTimeout = millis(handshakeTimeout);
     settings.headTimeout = millis(headTimeout);
     settings.bodyTimeout = millis(bodyTimeout);
@@ -91,6 +94,9 @@ void ServerOptions::Check() const {
     }
     if (maxConnections < 1) {
         throw std::invalid_argument("--max-connections " + std::to_string(maxConnections) + ": expected at least 1");
+    }
+    if (maxPerAddress < 1) {
+        throw std::invalid_argument("--max-per-address " + std::to_string(maxPerAddress) + ": expected at least 1");
     }
     const std::pair<const char*, double> timeouts[] = {
         {"--handshake-timeout", handshakeTimeout}, {"--head-timeout", headTimeout}, {"--body-timeout", bodyTimeout},

@@ -28,6 +28,9 @@ struct ServerOptions {
     std::string publicUrl{};           // default https://HOST:PORT of the listen address
     int threads = 0;                   // I/O threads; 0: one per processor, at most 4
     int maxConnections = 4096;
+    int maxPerAddress = 256;
+    int silentBudget = 128;        // connections that have sent nothing yet
+    double silentGrace = 1;        // seconds a silent connection is spared beyond that budget
     double handshakeTimeout = 10;  // seconds, like the other time-outs
     double headTimeout = 10;
     double bodyTimeout = 30;

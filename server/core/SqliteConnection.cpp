@@ -9,6 +9,8 @@ namespace QuenbyServer {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// What the write-ahead log's file is cut down to when a checkpoint has emptied it.
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 4194304";
 
 }  // namespace
 
@@ -24,6 +26,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) : m_file(f
         sqlite3_extended_result_codes(m_db, 1);
         Execute("PRAGMA foreign_keys = ON");
         Execute("PRAGMA synchronous = NORMAL");
+        Execute(kLogSizeLimit);
     } catch (...) {
         sqlite3_close(m_db);
         throw;

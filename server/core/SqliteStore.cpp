@@ -34,9 +34,29 @@ int DeviceIdOf(std::int64_t rowId, const std::filesystem::path& file) {
     return static_cast<int>(rowId);
 }
 
+// Replaces (or, with 0 stars, withdraws) the device's vote and sets the content's summary after it.
+void StoreVote(SqliteConnection& connection, BatchedVote& vote) {
+    if (vote.stars == 0) {
+        connection.Execute("DELETE FROM votes WHERE device_id = ?1 AND content_id = ?2", vote.deviceId, vote.contentId);
+    } else {
+        connection.Execute(
+            "INSERT INTO votes (device_id, content_id, stars) VALUES (?1, ?2, ?3)"
+            " ON CONFLICT (device_id, content_id)"
+            " DO UPDATE SET stars = excluded.stars, voted_at = excluded.voted_at",
+            vote.deviceId, vote.contentId, vote.stars);
+    }
+    RatingSummary summary;
+    auto rows =
+        connection.Query("SELECT stars, COUNT(*) FROM votes WHERE content_id = ?1 GROUP BY stars", vote.contentId);
+    while (rows.Next()) {
+        summary.Add(static_cast<int>(rows.Int(0)), static_cast<int>(rows.Int(1)));
+    }
+    vote.summary = summary;
+}
+
 }  // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& file)
+SqliteStore::SqliteStore(const std::filesystem::path& file, const SqliteCheckpointer::Periods& periods)
     : m_file(file), m_pool([file] { return std::make_unique<SqliteConnection>(file); }, PoolSize()) {
     auto connection = m_pool.Acquire();
     {
@@ -50,6 +70,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file)
         connection->Execute(statement);
     }
     transaction.Commit();
+    m_checkpointer.emplace(m_file, periods);
 }
 
 int SqliteStore::RegisterDevice(const std::string& imei, const std::string& name) {
@@ -84,27 +105,26 @@ std::vector<StoredVote> SqliteStore::DeviceVotes(int deviceId) {
 }
 
 RatingSummary SqliteStore::CastVote(int deviceId, int contentId, int stars) {
+    return m_writer.Cast(deviceId, contentId, stars);
+}
+
+void SqliteStore::WriteVotes(std::vector<BatchedVote>& votes) {
     auto connection = m_pool.Acquire();
     SqliteConnection::Transaction transaction(*connection);
-    if (stars == 0) {
-        connection->Execute("DELETE FROM votes WHERE device_id = ?1 AND content_id = ?2", deviceId, contentId);
-    } else {
-        connection->Execute(
-            "INSERT INTO votes (device_id, content_id, stars) VALUES (?1, ?2, ?3)"
-            " ON CONFLICT (device_id, content_id)"
-            " DO UPDATE SET stars = excluded.stars, voted_at = excluded.voted_at",
-            deviceId, contentId, stars);
-    }
-    RatingSummary summary;
-    {
-        auto rows =
-            connection->Query("SELECT stars, COUNT(*) FROM votes WHERE content_id = ?1 GROUP BY stars", contentId);
-        while (rows.Next()) {
-            summary.Add(static_cast<int>(rows.Int(0)), static_cast<int>(rows.Int(1)));
+    for (BatchedVote& vote : votes) {
+        // A savepoint per vote: one that fails is undone alone and the batch goes on.
+        connection->Execute("SAVEPOINT vote");
+        try {
+            StoreVote(*connection, vote);
+            connection->Execute("RELEASE vote");
+        } catch (const std::exception& refused) {
+            vote.failure = refused.what();
+            connection->Execute("ROLLBACK TO vote");
+            connection->Execute("RELEASE vote");
         }
     }
     transaction.Commit();
-    return summary;
+    ++m_ratingsVersion;
 }
 
 std::map<int, RatingSummary> SqliteStore::Summaries() {
@@ -116,5 +136,7 @@ std::map<int, RatingSummary> SqliteStore::Summaries() {
     }
     return summaries;
 }
+
+std::uint64_t SqliteStore::RatingsVersion() { return m_ratingsVersion; }
 
 }  // namespace QuenbyServer

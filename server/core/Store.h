@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ public:
 
     // The summary of every content that has votes.
     virtual std::map<int, RatingSummary> Summaries() = 0;
+
+    // A number that changes whenever a vote is stored, by this server or any other sharing the
+    // store: what was built from Summaries() stays true while it stays the same. Read it before
+    // the summaries it is to vouch for.
+    virtual std::uint64_t RatingsVersion() = 0;
 };
 
 }  // namespace QuenbyServer

@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 
 #include <array>
+#include <csignal>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -19,8 +20,11 @@
 #include <vector>
 
 #include "core/ServerLog.h"
+#include "http/ConnectionAdmission.h"
 #include "http/HttpDate.h"
 #include "http/OpenFile.h"
+#include "http/RequestChecks.h"
+#include "http/TlsStream.h"
 #include "http/UrlText.h"
 #include "http/Utf8.h"
 
@@ -39,7 +43,6 @@ constexpr std::size_t kHeadLimit = 16 * 1024;
 constexpr std::size_t kBodyLimit = 64 * 1024;
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kFirstRead = 4096;
-constexpr std::size_t kIdleBuffer = 16 * 1024;
 // Before a connection is closed, what the client still sends is read and dropped (up to 1 MiB, for
 // 2 s at most, until it is quiet for half a second), so that closing with unread bytes does not
 // reset the connection before the client has read the answer.
@@ -72,6 +75,7 @@ struct HttpsEngine::Impl {
         : settings(engineSettings),
           handler(std::move(requestHandler)),
           refusal(std::move(engineRefusal)),
+          admission({settings.maxConnections, settings.maxPerAddress, settings.silentBudget, settings.silentGrace}),
           contexts(MakeContexts(settings.threads)) {}
 
     // One I/O context per thread, each connection on one of them for its whole life: its steps
@@ -91,14 +95,20 @@ struct HttpsEngine::Impl {
     void Accept();
     void OnAccept(const ErrorCode& error, tcp::socket socket);
     void SessionEnded();
+    void PauseAccepting();
+    void TryResume();
+    void ResumeAccepting();
+    void LogAtMostEveryMinute(Clock::time_point& last, const std::string& line);
     void RunIo(net::io_context& context);
 
     const HttpsEngineSettings settings;
     const Handler handler;
     const Refusal refusal;
 
-    std::atomic<int> open{0};
+    // Declared before the contexts: sessions that the contexts still hold leave it when they go.
+    ConnectionAdmission admission;
     std::atomic<bool> closing{false};
+    std::atomic<bool> acceptPaused{false};
     std::mutex mutex;
     bool stopRequested = false;
 
@@ -108,8 +118,10 @@ struct HttpsEngine::Impl {
     net::steady_timer acceptRetry{*contexts.front()};
     // On the first context's thread, like the acceptor:
     std::size_t nextContext = 0;
-    bool acceptPaused = false;
+    bool newcomer = false;  // a connection waits in the listen queue while accepting is paused
+    std::uint64_t pauses = 0;
     Clock::time_point lastCapLog;
+    Clock::time_point lastAddressLog;
 };
 
 // One connection, from the TLS handshake to its close. Every step runs on the thread of the
@@ -124,18 +136,53 @@ public:
         m_client = error ? "?" : peer.address().to_string();
     }
 
-    ~Session() { m_engine.SessionEnded(); }
+    ~Session() {
+        if (m_id) {
+            m_engine.admission.Leave(*m_id);
+        }
+        m_engine.SessionEnded();
+    }
 
-    void Start() {
+    const std::string& Client() const { return m_client; }
+
+    // Asks the connection's own thread to close it, from any thread.
+    ConnectionAdmission::Closer Closer() {
+        return [executor = m_stream.get_executor(), weak = weak_from_this()] {
+            net::post(executor, [weak] {
+                if (const std::shared_ptr<Session> self = weak.lock()) {
+                    self->Close();
+                }
+            });
+        };
+    }
+
+    // Waits for the client's first bytes (a connection that sends nothing stays silent, within
+    // the silent budget), then makes the TLS handshake.
+    void Start(ConnectionAdmission::Id id) {
+        m_id = id;
         Arm(m_engine.settings.handshakeTimeout);
-        m_stream.async_handshake(ssl::stream_base::server, [self = shared_from_this()](const ErrorCode& error) {
-            self->Disarm();
+        m_stream.lowest_layer().async_wait(tcp::socket::wait_read, [self = shared_from_this()](const ErrorCode& error) {
             if (error) {
                 self->Close();
-            } else {
-                self->AwaitRequest();
+                return;
             }
+            self->m_engine.admission.Busy(*self->m_id);
+            self->m_stream.async_handshake(ssl::stream_base::server, [self](const ErrorCode& failed) {
+                self->Disarm();
+                if (failed) {
+                    self->Close();
+                } else {
+                    self->AwaitRequest();
+                }
+            });
         });
+    }
+
+    void Close() {
+        Disarm();
+        ErrorCode ignored;
+        m_stream.lowest_layer().shutdown(tcp::socket::shutdown_both, ignored);
+        m_stream.lowest_layer().close(ignored);
     }
 
 private:
@@ -167,28 +214,42 @@ private:
         m_answered = false;
         m_isHead = false;
         m_version = 11;
-        // An idle connection keeps no film-sized buffers.
-        if (m_out.capacity() > kIdleBuffer) {
-            std::vector<char>().swap(m_out);
-        }
-        if (m_buffer.size() == 0 && m_buffer.capacity() > kIdleBuffer) {
-            m_buffer.shrink_to_fit();
-        }
         if (m_buffer.size() > 0) {
             ReadHead();
             return;
         }
+        // An idle connection holds no buffers: they are freed here and taken anew when the next
+        // request arrives.
+        ReleaseBuffers();
         Arm(m_engine.settings.idleTimeout);
-        m_stream.async_read_some(m_buffer.prepare(kFirstRead),
-                                 [self = shared_from_this()](const ErrorCode& error, std::size_t length) {
-                                     self->Disarm();
-                                     self->m_buffer.commit(length);
-                                     if (error) {
-                                         self->Close();
-                                     } else {
-                                         self->ReadHead();
-                                     }
-                                 });
+        m_engine.admission.Idle(*m_id);
+        if (m_engine.acceptPaused) {
+            m_engine.ResumeAccepting();
+        }
+        m_stream.async_wait_readable([self = shared_from_this()](const ErrorCode& error) {
+            if (error) {
+                self->Disarm();
+                self->Close();
+                return;
+            }
+            self->m_stream.async_read_some(self->m_buffer.prepare(kFirstRead),
+                                           [self](const ErrorCode& failed, std::size_t length) {
+                                               self->Disarm();
+                                               self->m_buffer.commit(length);
+                                               if (failed) {
+                                                   self->Close();
+                                               } else {
+                                                   self->m_engine.admission.Busy(*self->m_id);
+                                                   self->ReadHead();
+                                               }
+                                           });
+        });
+    }
+
+    void ReleaseBuffers() {
+        m_buffer.shrink_to_fit();
+        std::vector<char>().swap(m_out);
+        std::string().swap(m_head);
     }
 
     void ReadHead() {
@@ -207,6 +268,11 @@ private:
             return;
         }
         NoteRequestLine();
+        if (auto refusal = RequestChecks::HeadRefusal(m_parser->get().version(), Headers())) {
+            m_keepAlive = false;
+            Answer(m_engine.refusal(refusal->status, refusal->message));
+            return;
+        }
         if (m_parser->is_done()) {
             Dispatch();
             return;
@@ -239,6 +305,14 @@ private:
                                  self->Dispatch();
                              }
                          });
+    }
+
+    RequestChecks::Headers Headers() const {
+        RequestChecks::Headers headers;
+        for (const auto& field : m_parser->get()) {
+            headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+        }
+        return headers;
     }
 
     void NoteRequestLine() {
@@ -282,14 +356,16 @@ private:
         request.client = m_client;
         request.method = m_log.method;
         request.target = m_log.target;
-        for (const auto& field : message) {
-            request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-        }
+        request.headers = Headers();
         request.body = std::move(message.body());
         const std::string_view target = request.target;
         request.path = UrlText::Decoded(target.substr(0, target.find('?')), false);
 
         const std::uint64_t number = ++m_requests;
+        if (!RequestChecks::IsKnownMethod(request.method)) {
+            Answer(m_engine.refusal(501, "the method " + UrlText::Escaped(request.method) + " is not supported"));
+            return;
+        }
         if (!target.starts_with('/')) {
             Answer(m_engine.refusal(400, "the address " + UrlText::Escaped(target) + " does not begin with \"/\""));
             return;
@@ -347,14 +423,19 @@ private:
     }
 
     // Sends the head (first time) and the next piece of the body as one buffer, so that a small
-    // answer goes out in one TLS record.
+    // answer goes out in one TLS record; a large text goes out in pieces like a file, so that a
+    // connection never holds more than one piece of it.
     void WriteNext() {
         const std::size_t headLength = m_head.size();
-        m_out.assign(m_head.begin(), m_head.end());
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_remaining));
+        // The buffer only grows during an answer: resizing it down and up again would clear each
+        // piece before it is filled.
+        if (m_out.size() < headLength + want) {
+            m_out.resize(headLength + want);
+        }
+        std::copy(m_head.begin(), m_head.end(), m_out.begin());
         m_pending = 0;
         if (m_remaining > 0 && m_response.file) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_remaining));
-            m_out.resize(headLength + want);
             try {
                 m_pending = m_response.file->Read(m_response.fileOffset + m_offset, m_out.data() + headLength, want);
             } catch (const std::exception& failure) {
@@ -366,14 +447,14 @@ private:
                 Finish(false);
                 return;
             }
-            m_out.resize(headLength + m_pending);
         } else if (m_remaining > 0) {
-            m_pending = m_remaining;
-            m_out.insert(m_out.end(), m_response.body.begin() + static_cast<std::ptrdiff_t>(m_offset),
-                         m_response.body.end());
+            m_pending = want;
+            const auto from = m_response.body->begin() + static_cast<std::ptrdiff_t>(m_offset);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(m_pending),
+                      m_out.begin() + static_cast<std::ptrdiff_t>(headLength));
         }
         Arm(m_engine.settings.sendTimeout);
-        net::async_write(m_stream, net::buffer(m_out),
+        net::async_write(m_stream, net::buffer(m_out.data(), headLength + m_pending),
                          [self = shared_from_this()](const ErrorCode& error, std::size_t) {
                              self->Disarm();
                              self->OnWritten(error);
@@ -432,13 +513,6 @@ private:
         });
     }
 
-    void Close() {
-        Disarm();
-        ErrorCode ignored;
-        m_stream.lowest_layer().shutdown(tcp::socket::shutdown_both, ignored);
-        m_stream.lowest_layer().close(ignored);
-    }
-
     struct LogEntry {
         std::string method;
         std::string target;
@@ -448,11 +522,12 @@ private:
     };
 
     HttpsEngine::Impl& m_engine;
-    ssl::stream<tcp::socket> m_stream;
+    TlsStream m_stream;
     net::steady_timer m_timer;
     std::uint64_t m_armed = 0;
     bool m_timedOut = false;
     std::string m_client;
+    std::optional<ConnectionAdmission::Id> m_id;
 
     boost::beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
@@ -495,31 +570,67 @@ void HttpsEngine::Impl::OnAccept(const ErrorCode& error, tcp::socket socket) {
     }
     ErrorCode ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    ++open;
-    std::make_shared<Session>(*this, std::move(socket))->Start();
-    if (open >= settings.maxConnections) {
-        acceptPaused = true;
-        // One line when the cap is reached, not one per connection turned away: at most one a minute.
-        if (lastCapLog == Clock::time_point() || Clock::now() - lastCapLog >= std::chrono::minutes(1)) {
-            lastCapLog = Clock::now();
-            ServerLog::Write("quenby-server: " + std::to_string(settings.maxConnections) +
-                             " connections open, the most allowed (--max-connections); new ones wait until one "
-                             "closes");
-        }
+    const auto session = std::make_shared<Session>(*this, std::move(socket));
+    if (const auto id = admission.Admit(session->Client(), session->Closer())) {
+        session->Start(*id);
+    } else {
+        session->Close();
+        LogAtMostEveryMinute(lastAddressLog, "quenby-server: " + session->Client() + " has " +
+                                                 std::to_string(settings.maxPerAddress) +
+                                                 " connections open, the most one address may have "
+                                                 "(--max-per-address); more from it are closed at once");
+    }
+    if (admission.Full()) {
+        LogAtMostEveryMinute(lastCapLog, "quenby-server: " + std::to_string(settings.maxConnections) +
+                                             " connections open, the most allowed (--max-connections); a new one "
+                                             "takes the place of the one idle longest, or waits while all are at work");
+        PauseAccepting();
         return;
     }
     Accept();
 }
 
-void HttpsEngine::Impl::SessionEnded() {
-    if (--open < settings.maxConnections && !closing) {
-        net::post(acceptor.get_executor(), [this] {
-            if (acceptPaused && open < settings.maxConnections) {
-                acceptPaused = false;
-                Accept();
-            }
-        });
+// At the cap, accepting waits for a newcomer in the listen queue: only then does an idle
+// connection make room for it.
+void HttpsEngine::Impl::PauseAccepting() {
+    acceptPaused = true;
+    newcomer = false;
+    acceptor.async_wait(tcp::acceptor::wait_read, [this, pause = ++pauses](const ErrorCode& error) {
+        // A wait of an earlier pause that ended otherwise speaks of no one now.
+        if (!error && pause == pauses) {
+            newcomer = true;
+            TryResume();
+        }
+    });
+}
+
+// On the acceptor's thread: accepting goes on once there is room, or an idle connection can make
+// room for a newcomer.
+void HttpsEngine::Impl::TryResume() {
+    if (!acceptPaused || (admission.Full() && !(newcomer && admission.MakeRoom()))) {
+        return;
     }
+    acceptPaused = false;
+    Accept();
+}
+
+// One line when a limit is reached, not one per connection turned away.
+void HttpsEngine::Impl::LogAtMostEveryMinute(Clock::time_point& last, const std::string& line) {
+    if (last == Clock::time_point() || Clock::now() - last >= std::chrono::minutes(1)) {
+        last = Clock::now();
+        ServerLog::Write(line);
+    }
+}
+
+void HttpsEngine::Impl::SessionEnded() {
+    if (!closing && acceptPaused) {
+        ResumeAccepting();
+    }
+}
+
+// A connection closed or went idle while accepting is paused.
+void HttpsEngine::Impl::ResumeAccepting() {
+    net::post(acceptor.get_executor(), [this] { TryResume(); });
 }
 
 void HttpsEngine::Impl::RunIo(net::io_context& context) {
@@ -536,6 +647,9 @@ void HttpsEngine::Impl::RunIo(net::io_context& context) {
 HttpsEngine::HttpsEngine(const HttpsEngineSettings& settings, const TlsSetUp& setUpTls, Handler handler,
                          Refusal refusal)
     : m_impl(std::make_unique<Impl>(settings, std::move(handler), std::move(refusal))) {
+    // OpenSSL writes to the sockets itself, without MSG_NOSIGNAL: a write to a client that has
+    // gone must fail with EPIPE, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX* context = m_impl->tls.native_handle();
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);

@@ -15,7 +15,11 @@ namespace QuenbyServer {
 // The limits of the HTTPS engine.
 struct HttpsEngineSettings {
     int threads = 4;            // threads running the I/O of every connection
-    int maxConnections = 4096;  // beyond it, new connections wait in the listen queue
+    int maxConnections = 4096;  // at it, the longest idle connection makes room, or new ones wait
+    int maxPerAddress = 256;    // from one client address; more are closed at once
+    // Connections that have sent nothing yet; beyond it the oldest goes, once silent for silentGrace.
+    int silentBudget = 128;
+    std::chrono::milliseconds silentGrace{1000};
     std::chrono::milliseconds handshakeTimeout{10000};
     std::chrono::milliseconds headTimeout{10000};  // from the first byte of a request to its last header
     std::chrono::milliseconds bodyTimeout{30000};  // for the whole body
@@ -27,7 +31,11 @@ struct HttpsEngineSettings {
 // each a state machine (handshake, wait, head, body, handler, answer), never a thread of its own.
 // Requests on one connection are answered in order, pipelined ones included. Heads over 16 KiB,
 // bodies over 64 KiB, malformed requests, addresses that are not UTF-8 or hold NUL and slow
-// senders are refused with a 4xx and the connection closed; a handler that throws answers 500.
+// senders are refused with a 4xx and the connection closed, as are bodies framed by a
+// Transfer-Encoding other than a final "chunked" and HTTP/1.1 requests without Host; a method HTTP
+// does not define gets 501; a handler that throws answers 500. Which connections are kept under
+// pressure is ConnectionAdmission's rule (a cap per address, a budget for silent connections, the
+// longest idle one making room at the cap).
 // Every answer is logged: client, method, path, status, range asked, bytes sent, milliseconds.
 class HttpsEngine {
 public:

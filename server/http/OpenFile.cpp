@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 
 namespace QuenbyServer {
@@ -39,10 +40,24 @@ OpenFile::OpenFile(int descriptor, const std::filesystem::path& file) : m_path(f
     m_regular = S_ISREG(status.st_mode);
     m_size = static_cast<std::uint64_t>(status.st_size);
     m_modifiedSeconds = status.st_mtim.tv_sec;
-    std::ostringstream tag;
-    tag << std::hex << '"' << m_size << '-' << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec << '-'
-        << status.st_ino << '"';
-    m_entityTag = tag.str();
+    m_version = VersionOf(status);
+    m_entityTag = '"' + m_version + '"';
+}
+
+std::string OpenFile::VersionOf(const struct stat& status) {
+    std::array<char, 80> text{};
+    char* end = text.data();
+    const auto hex = [&](auto value, char after) {
+        end = std::to_chars(end, text.data() + text.size(), value, 16).ptr;
+        if (after != '\0') {
+            *end++ = after;
+        }
+    };
+    hex(static_cast<std::uint64_t>(status.st_size), '-');
+    hex(static_cast<std::uint64_t>(status.st_mtim.tv_sec), '.');
+    hex(static_cast<std::uint64_t>(status.st_mtim.tv_nsec), '-');
+    hex(static_cast<std::uint64_t>(status.st_ino), '\0');
+    return std::string(text.data(), end);
 }
 
 OpenFile::~OpenFile() { ::close(m_descriptor); }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+struct stat;
+
 namespace QuenbyServer {
 
 // A regular file held open for reading at any offset from any thread. Size and modification time
@@ -30,6 +32,12 @@ public:
     // to the nanosecond and inode.
     const std::string& EntityTag() const { return m_entityTag; }
 
+    // The entity tag without its quotes: the version a media address names as "?v=".
+    const std::string& Version() const { return m_version; }
+
+    // The version of a file of this status.
+    static std::string VersionOf(const struct stat& status);
+
     // Reads up to `length` bytes at `offset`; returns the count read, 0 at the end. Throws on a
     // read error.
     std::size_t Read(std::uint64_t offset, char* buffer, std::size_t length) const;
@@ -40,6 +48,7 @@ private:
     bool m_regular = false;
     std::uint64_t m_size = 0;
     std::time_t m_modifiedSeconds = 0;
+    std::string m_version;
     std::string m_entityTag;
 };
 

@@ -1,5 +1,7 @@
 #include "http/Utf8.h"
 
+#include <algorithm>
+
 namespace QuenbyServer {
 
 namespace {
@@ -60,6 +62,11 @@ std::string Utf8::Truncated(std::string_view text, std::size_t maxBytes) {
         --end;
     }
     return std::string(text.substr(0, end));
+}
+
+std::size_t Utf8::Length(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
 }
 
 }  // namespace QuenbyServer

@@ -15,6 +15,9 @@ public:
 
     // At most `maxBytes` of `text`, cut before a character rather than inside one.
     static std::string Truncated(std::string_view text, std::size_t maxBytes);
+
+    // The characters of well-formed `text`: the bytes that begin one.
+    static std::size_t Length(std::string_view text);
 };
 
 }  // namespace QuenbyServer

@@ -51,6 +51,7 @@ void ApplicationController::HttpCallback(RemoteCallId methodId, const std::strin
         Json answer;
         bool checkJson = methodId != RemoteCallId::CheckInternetConnection;
         RemoteCallErrorType r = ManageRemoteCallErrors(httpError, txtResult, answer, checkJson);
+        ShowFailureCause(r, txtError);
         switch (methodId) {
             case RemoteCallId::CheckInternetConnection:
                 return OnConnectionChecked(r);
@@ -66,6 +67,15 @@ void ApplicationController::HttpCallback(RemoteCallId methodId, const std::strin
                 return;
         }
     });
+}
+
+void ApplicationController::ShowFailureCause(RemoteCallErrorType r, const std::string& txtError) {
+    Platform::Text* label = m_txtFailureCause.Get();
+    if (!label || r == RemoteCallErrorType::FirstAttemptsError) return;
+    if (r == RemoteCallErrorType::NoError)
+        label->text.clear();
+    else
+        label->text = GeneralData::serverUrl + ": " + (txtError.empty() ? "no usable answer" : txtError);
 }
 
 RemoteCallErrorType ApplicationController::TakeDeviceId(RemoteCallErrorType r, const Json& answer) {

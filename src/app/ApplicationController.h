@@ -27,6 +27,9 @@ class ApplicationController : public BaseEntity {
 public:
     float m_connectionCheckLag = 30;  // no step reads it
     Platform::Handle<Platform::Text> m_txtNoNetworkCountdown;
+    // Under the notices: the server's address and why its last call failed for good; empty
+    // once a call succeeds.
+    Platform::Handle<Platform::Text> m_txtFailureCause;
     float m_maxTimeToExit = 5;  // length of the exit countdown
     float m_timeToExit = 0;     // time spent in the countdown; never reset
 
@@ -62,6 +65,8 @@ protected:
     // without it counts as a failed call (logged, retried while attempts are left). Answers the
     // outcome the registration step goes on with.
     RemoteCallErrorType TakeDeviceId(RemoteCallErrorType r, const Json& answer);
+    // m_txtFailureCause after a call: the address and the transport's error when it failed for good.
+    void ShowFailureCause(RemoteCallErrorType r, const std::string& txtError);
 
     EntityState State() const;
     void SetState(EntityState state);

@@ -6,6 +6,7 @@
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "input/ClickedButton.h"
+#include "net/CatalogCleanup.h"
 #include "net/DownloadManager.h"
 #include "net/LocalCache.h"
 #include "net/RemoteApi.h"
@@ -186,7 +187,7 @@ void GameManager::OnContents(RemoteCallErrorType r, const Json& answer) {
             Fatal();
             return;
         }
-        GeneralData::jsonCatalog = RemoteApi::ReadData(answer);
+        GeneralData::jsonCatalog = CatalogCleanup::Cleaned(RemoteApi::ReadData(answer));
         SetState(EntityState::GAMEMANAGER_CatalogNavigation);
         return;
     }
@@ -200,11 +201,11 @@ void GameManager::OnContents(RemoteCallErrorType r, const Json& answer) {
         CallRemoteMethod(RemoteCallId::GetCatalog, nullptr);
     } else {
         GeneralData::jsonContentsResult = answer;
-        GeneralData::jsonCatalog = RemoteApi::ReadData(answer);
+        GeneralData::jsonCatalog = CatalogCleanup::Cleaned(RemoteApi::ReadData(answer));
         // A copy kept by the phone holds the catalog itself, without the answer around it.
         if (!GeneralData::isOnline && GeneralData::jsonCatalog.is_null() && answer.is_object() &&
             answer.contains("contents"))
-            GeneralData::jsonCatalog = answer;
+            GeneralData::jsonCatalog = CatalogCleanup::Cleaned(answer);
         if (!GeneralData::isOnline) Notice("msg_no_internet_connection");
         CatalogArrived();
     }
@@ -217,7 +218,7 @@ void GameManager::OnOlderCatalog(RemoteCallErrorType r, const Json& answer) {
         return;
     }
     Notice("msg_no_internet_connection");
-    GeneralData::jsonCatalog = answer;
+    GeneralData::jsonCatalog = CatalogCleanup::Cleaned(answer);
     SetState(EntityState::GAMEMANAGER_CatalogNavigation);
 }
 
@@ -301,7 +302,8 @@ std::vector<VideoRemoteAndLocalUrl> GameManager::GetDownloadableVideoList() cons
                 continue;
             }
             address = Utils::MakeUrlSure(address);
-            std::string fileName = Utils::GetSafeFilename(address.substr(address.rfind('/') + 1));
+            std::string fileName =
+                Utils::GetSafeFilename(LocalCache::WithoutQuery(address.substr(address.rfind('/') + 1)));
             Utils::DebugLog("DIVENTA " + fileName);
             std::string localPath =
                 GeneralData::localDataPath +
@@ -330,7 +332,12 @@ void GameManager::DownloadVideoContents(const std::vector<VideoRemoteAndLocalUrl
         for (const auto& video : videoList) {
             DownloadManager::DownloadAndSaveLocal(
                 DownloadType::Video, video.remoteUrl, video.localPath,
-                [self](const Platform::WebDownloadCompletion&, const std::string& path) {
+                [self, url = video.remoteUrl](const Platform::WebDownloadCompletion& completion,
+                                              const std::string& path) {
+                    if (!completion.cancelled && !completion.error)
+                        Utils::DebugLog("GameManager: the pre-download of " +
+                                        std::filesystem::path(path).filename().string() + " from " + url +
+                                        " failed: " + completion.error.message);
                     if (auto* me = self.Get()) me->Callback_DownloadedVideo(path);
                 },
                 [self](float fraction) {

@@ -4,6 +4,7 @@
 
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
+#include "net/CatalogCleanup.h"
 #include "net/DownloadManager.h"
 #include "net/LocalCache.h"
 #include "net/RemoteApi.h"
@@ -131,7 +132,7 @@ void GameManagerNoVR::OnContents(RemoteCallErrorType r, const Json& answer) {
         Fatal();
         return;
     }
-    GeneralData::jsonCatalog = RemoteApi::ReadData(answer);
+    GeneralData::jsonCatalog = CatalogCleanup::Cleaned(RemoteApi::ReadData(answer));
     KeepLocalCopy();
     SetState(EntityState::GAMEMANAGER_CatalogNavigation);
 }
@@ -155,7 +156,7 @@ void GameManagerNoVR::OnOlderCatalog(RemoteCallErrorType r, const Json& answer) 
         return;
     }
     Notice("msg_no_internet_connection");
-    GeneralData::jsonCatalog = answer;
+    GeneralData::jsonCatalog = CatalogCleanup::Cleaned(answer);
     SetState(EntityState::GAMEMANAGER_CatalogNavigation);
 }
 

@@ -37,6 +37,8 @@ void ModalityManager::Start() {
     m_welcomeTime = 0;
     Show(m_cnvInfo, true);
     Show(m_cnvMain, false);
+    // The welcome comes after the wait; shown now, it would cover the information screen.
+    Show(m_pnlWelcome, false);
     m_state = ModalityManagerStates::WaitingForFirebaseToken;
     m_firebaseTokenTime = 0;
 
@@ -78,7 +80,7 @@ void ModalityManager::OnDestroy() {
 void ModalityManager::StartShow() {
     Show(m_cnvInfo, false);
     Show(m_cnvMain, true);
-    m_welcomeTime = 0;
+    m_welcomeTime = m_tappedWhileWaiting ? m_welcomeMaxTime + 0.1f : 0;
     Show(m_pnlWelcome, !m_welcomeGiven);
     m_state = m_welcomeGiven ? ModalityManagerStates::Show : ModalityManagerStates::Welcome;
 }
@@ -110,7 +112,10 @@ void ModalityManager::Callback_ButtonCardboard() {
     GetEngine().LoadScene(kViewerScene);
 }
 
-void ModalityManager::Callback_ButtonWelcome() { m_welcomeTime = m_welcomeMaxTime + 0.1f; }
+void ModalityManager::Callback_ButtonWelcome() {
+    m_welcomeTime = m_welcomeMaxTime + 0.1f;
+    if (m_state == ModalityManagerStates::WaitingForFirebaseToken) m_tappedWhileWaiting = true;
+}
 
 void ModalityManager::Callback_Quit() {
     Utils::DebugLog("Esci");

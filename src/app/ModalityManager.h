@@ -66,6 +66,7 @@ private:
     void AdvanceFade();
 
     bool m_subscribed = false;
+    bool m_tappedWhileWaiting = false;  // a tap on the information screen ends the welcome at once
 };
 
 }  // namespace Quenby

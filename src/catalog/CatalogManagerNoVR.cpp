@@ -1,17 +1,19 @@
 #include "catalog/CatalogManagerNoVR.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "catalog/ContentCategorySelector.h"
 #include "catalog/ContentDetails.h"
+#include "catalog/ContentLink.h"
 #include "catalog/ContentSelectorNoVR.h"
 #include "catalog/RendererExtensions.h"
+#include "catalog/TextFold.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "input/ClickedButton.h"
@@ -52,18 +54,23 @@ bool Shown(const Platform::Handle<Platform::SceneObject>& object) {
 
 void ToUImanager(EntityMessage msg, UIobjectID id) { EntityDB::SendMessage(EntityType::UImanager, "", msg, id); }
 
+// A notice line already in the language on screen.
+void ToUImanagerText(const std::string& text) {
+    EntityDB::SendMessage(EntityType::UImanager, "", EntityMessage::UIMANAGER_SetTextInfo, text);
+}
+
 void DeselectAllTagButtons() {
     EntityDB::SendMessage(EntityType::ContentCategorySelector, "", EntityMessage::GENERIC_Deselect);
 }
 
 bool HasTag(const Json& record, std::string_view tag) {
     const Json& tags = record.at("tags");
+    // The older catalog format has its tags as one string; the phone catalog reads only the newer.
+    if (!tags.is_array())
+        throw std::runtime_error(
+            "content record " + record.value("id", Json()).dump() + ": \"tags\" is a JSON " + tags.type_name() +
+            ", not an array; the catalog is in the older format, which the phone list does not read");
     return std::any_of(tags.begin(), tags.end(), [&](const Json& t) { return t.get<std::string>() == tag; });
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 std::vector<std::string> SplitAtSpaces(const std::string& text) {
@@ -142,6 +149,7 @@ void CatalogManagerNoVR::CreateContentSelectors() {
             }
         }
         if (auto* rect = root->GetComponent<Platform::RectTransform>()) rect->offsetMin = {0, y};
+        m_listChanged = true;
 
         DeselectAllTagButtons();
         if (Platform::SceneObject* highlights = m_btnHighlights.Get())
@@ -182,15 +190,15 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
         float y = -m_contentTop;
         int shown = 0;
         for (ContentSelectorNoVR* item : Items()) {
-            const std::string title = item->m_txtTitle ? Lower(item->m_txtTitle->text) : "";
-            const std::string tags = Lower(item->m_strTags);
+            const std::string title = item->m_txtTitle ? TextFold::Lower(item->m_txtTitle->text) : "";
+            const std::string tags = TextFold::Lower(item->m_strTags);
             auto titleMatches = [&](const std::string& word) {
-                return includeTitle && title.find(Lower(word)) != std::string::npos;
+                return includeTitle && title.find(TextFold::Lower(word)) != std::string::npos;
             };
             bool matches = true;
             for (const std::string& word : words) {
                 bool hit = wholeWord ? std::find(item->m_tags.begin(), item->m_tags.end(), word) != item->m_tags.end()
-                                     : tags.find(Lower(word)) != std::string::npos;
+                                     : tags.find(TextFold::Lower(word)) != std::string::npos;
                 if (!hit && !titleMatches(word)) {
                     matches = false;
                     break;
@@ -204,6 +212,7 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
             item->m_visibleByFilter = matches;
         }
         ShowNoMatch(strSearch, shown == 0);
+        m_listChanged = true;
         if (Platform::SceneObject* root = m_contentsRoot.Get())
             if (auto* rect = root->GetComponent<Platform::RectTransform>()) {
                 rect->offsetMin = {0, y};
@@ -217,7 +226,7 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
 void CatalogManagerNoVR::ShowNoMatch(const std::string& search, bool noMatch) {
     Platform::Text* label = m_txtNoMatch.Get();
     if (!label) return;
-    label->text = noMatch ? "No film matches \"" + search + "\"" : "";
+    label->text = noMatch ? GeneralData::GetLocalizedString("msg_no_match") + "\"" + search + "\"" : "";
     label->Object().SetActive(noMatch);
 }
 
@@ -241,14 +250,10 @@ void CatalogManagerNoVR::Callback_SearchFieldEndEdit(const std::string& text) {
 
 void CatalogManagerNoVR::Callback_LinkActivated(const Platform::DeepLink& link) {
     Platform::Guard([&] {
-        std::string_view rest = std::string_view(link.url).substr(Platform::DeepLink::kScheme.size());
-        if (rest.substr(0, rest.find_first_of("/?#")) != "content") return;
-        auto id = link.parameters.find("id");
-        std::int32_t contentId = 0;
-        const std::string text = id == link.parameters.end() ? "" : id->second;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), contentId);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size())
-            throw std::runtime_error("deep link " + link.url + ": \"id\" is not a content id; link ignored");
+        std::optional<std::int32_t> id = ContentLink::IdOf(link);
+        if (!id)
+            throw std::runtime_error("deep link " + link.url + " is not a quenby://content?id=N link; link ignored");
+        const std::int32_t contentId = *id;
         // A film on screen is not interrupted: the link waits for its end, as it waits for the list.
         if (m_built && State() != EntityState::CATALOGMANAGER_WatchingContent)
             OpenContent(contentId);
@@ -457,6 +462,61 @@ void CatalogManagerNoVR::Update() {
 }
 
 void CatalogManagerNoVR::ShowItems() {
+    const std::uint64_t frame = GetEngine().FrameCount();
+    // After a pause (another state) items may have been switched by others: look at all once.
+    const bool resumed = m_lastShownFrame + 1 != frame;
+    m_lastShownFrame = frame;
+    if (m_listChanged || resumed) {
+        ShowEveryItem();
+        return;
+    }
+    auto itemAt = [&](std::size_t k) { return m_listed[k].Get(); };
+    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
+        if (!itemAt(k)) {
+            ShowEveryItem();
+            return;
+        }
+    const Platform::Camera* camera = m_camera.Get();
+    auto side = [&](std::size_t k) {
+        ContentSelectorNoVR* item = itemAt(k);
+        Platform::RectTransform* rect = item ? item->m_rectTransform.Get() : nullptr;
+        return rect ? RendererExtensions::VerticalSideOf(*rect, camera) : 0;
+    };
+    // The list falls down the screen: those wholly above the top come first, those wholly below
+    // the bottom last, and only the ones between can be on screen.
+    auto firstWhere = [&](auto&& holds) {
+        std::size_t low = 0, high = m_listed.size();
+        while (low < high) {
+            std::size_t mid = low + (high - low) / 2;
+            if (holds(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        return low;
+    };
+    const std::size_t from = firstWhere([&](std::size_t k) { return side(k) != 1; });
+    const std::size_t to = std::max(from, firstWhere([&](std::size_t k) { return side(k) == -1; }));
+    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
+        if (k < from || k >= to)
+            if (ContentSelectorNoVR* item = itemAt(k)) item->Object().SetActive(false);
+    for (std::size_t k = from; k < to; ++k) {
+        ContentSelectorNoVR* item = itemAt(k);
+        if (!item) continue;
+        Platform::RectTransform* rect = item->m_rectTransform.Get();
+        const bool visible = rect && RendererExtensions::IsVisibleFrom(*rect, camera);
+        item->Object().SetActive(visible);
+        if (Platform::SceneObject* loading = item->m_loading.Get(); visible && loading && loading->ActiveSelf())
+            loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * m_time});
+    }
+    m_onScreenFrom = from;
+    m_onScreenTo = to;
+}
+
+void CatalogManagerNoVR::ShowEveryItem() {
+    m_listed.clear();
+    m_onScreenFrom = m_onScreenTo = 0;
+    m_listChanged = false;
     Platform::SceneObject* root = m_contentsRoot.Get();
     if (!root) return;
     for (std::size_t i = 0; i < root->ChildCount(); ++i) {
@@ -469,6 +529,12 @@ void CatalogManagerNoVR::ShowItems() {
         object.SetActive(visible);
         if (Platform::SceneObject* loading = item->m_loading.Get(); visible && loading && loading->ActiveSelf())
             loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * m_time});
+        if (!item->m_visibleByFilter) continue;
+        if (visible) {
+            if (m_onScreenTo == 0) m_onScreenFrom = m_listed.size();
+            m_onScreenTo = m_listed.size() + 1;
+        }
+        m_listed.push_back(item->GetHandle<ContentSelectorNoVR>());
     }
 }
 
@@ -492,6 +558,7 @@ Platform::Task CatalogManagerNoVR::ShareContent() {
         Callback_FinishedSharing(Platform::ShareResult::Failed);
         co_return;
     }
+    Platform::Guard([&] { KeepPicture(file); });
     const std::string text = kShareText + m_shareLink;
     Platform::Engine& engine = GetEngine();
     engine.GetClipboard().SetText(text);
@@ -521,6 +588,26 @@ std::string CatalogManagerNoVR::TakeScreenshot() {
     std::filesystem::create_directories(path.parent_path());
     Platform::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     return path.string();
+}
+
+void CatalogManagerNoVR::KeepPicture(const std::string& screenshot) {
+    const std::filesystem::path folder = GetEngine().GetFolders().pictures;
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path kept = folder / ("quenby-" + std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(kept); ++n)
+        kept = folder / ("quenby-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw std::runtime_error("share: cannot make the pictures folder " + folder.string() + ": " + error.message());
+    std::filesystem::copy_file(screenshot, kept, error);
+    if (error) throw std::runtime_error("share: cannot save the picture as " + kept.string() + ": " + error.message());
+    Utils::DebugLog("share: picture saved as " + kept.string());
+    ToUImanagerText(GeneralData::GetLocalizedString("msg_picture_saved") + kept.string());
 }
 
 void CatalogManagerNoVR::Callback_FinishedSharing(Platform::ShareResult result) {

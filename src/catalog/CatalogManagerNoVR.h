@@ -105,6 +105,8 @@ private:
     void LeaveWatching();
     void SetAudioListener(bool on);
     void ShowItems();
+    // Every item once: shown when on screen and passed by the filter, otherwise hidden.
+    void ShowEveryItem();
     void SlideLeftPanel();
     // The back key: a film stops, the details lead back to the list, the list asks whether to
     // quit (or, asked already, stays).
@@ -117,8 +119,17 @@ private:
     // Reads the top of the screen into screenshot.png in the temporary cache folder; throws
     // saying why when it cannot.
     std::string TakeScreenshot();
+    // A copy of the shared picture in the pictures folder, and a notice that says where.
+    void KeepPicture(const std::string& screenshot);
 
     bool m_built = false;
+    // The items the filter passes, top to bottom (their places fall down the list in this order),
+    // and the range of them that was on screen: a frame looks only near that range, so scrolling
+    // costs what is shown, not what the list holds. Rebuilt when the list or the filter changes.
+    std::vector<Platform::Handle<ContentSelectorNoVR>> m_listed;
+    std::size_t m_onScreenFrom = 0, m_onScreenTo = 0;
+    bool m_listChanged = true;
+    std::uint64_t m_lastShownFrame = 0;
     std::optional<std::int32_t> m_pendingContentId;
     Platform::DeepLinkListener::Subscription m_deepLinkSubscription;
     Platform::Vec2 m_lastTouch;

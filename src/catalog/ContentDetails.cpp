@@ -113,9 +113,10 @@ void ContentDetails::CallRemoteMethod(RemoteCallId methodId, const Json&) {
         if (methodId != RemoteCallId::SendMyVote) return;
         ContentSelectorNoVR* item = m_contentSelector.Get();
         if (!item) throw std::runtime_error("SendMyVote: no content is shown in the details panel");
-        RemoteRequest request =
-            RemoteApi::SendMyVote(GeneralData::serverUrl, GeneralData::deviceId, item->m_id, GetMyStarRating());
+        const float vote = GetMyStarRating();
+        RemoteRequest request = RemoteApi::SendMyVote(GeneralData::serverUrl, GeneralData::deviceId, item->m_id, vote);
         StartRemoteCall(methodId, RemoteApi::Call(request, *this));
+        m_votesSent[item->m_id] = vote;
     });
 }
 
@@ -134,8 +135,12 @@ void ContentDetails::HttpCallback(RemoteCallId methodId, const std::string& txtR
 void ContentDetails::ReadVoteReply(const Json& answer) {
     Json ratings;
     const std::int32_t id = RemoteApi::ReadVote(answer, ratings);
+    // The vote sent for that content, not the stars lit now: another film's panel may be open.
+    auto sent = m_votesSent.find(id);
+    if (sent == m_votesSent.end())
+        throw std::runtime_error("vote reply for content " + std::to_string(id) + ", which no vote was sent for");
     if (!GeneralData::myRatings) GeneralData::myRatings.emplace();
-    (*GeneralData::myRatings)[id] = GetMyStarRating();
+    (*GeneralData::myRatings)[id] = sent->second;
     ContentSelectorNoVR* item = m_contentSelector.Get();
     if (!item || item->m_id != id) return;
     if (item->m_rating)

@@ -6,6 +6,7 @@
 // The user's own votes are GeneralData::myRatings (content id -> rating value).
 
 #include <array>
+#include <map>
 
 #include "framework/BaseEntity.h"
 #include "platform/core/Handle.h"
@@ -57,6 +58,8 @@ protected:
 
 private:
     void OnClick(const MessageData& data);
+    // Content id -> the rating last sent for it, which its reply records.
+    std::map<std::int32_t, float> m_votesSent;
     void ReadVoteReply(const nlohmann::ordered_json& answer);
 };
 

@@ -186,6 +186,10 @@ void ContentSelector::Callback_TextureLoaded(const Platform::WebRequest& request
 }
 
 void ContentSelector::ShowThumbnail(const Platform::WebRequest& request) {
+    // A picture that arrived but cannot be used (not an image, or too large to hold) is refused
+    // with a line; a missing one simply leaves the placeholder.
+    if (request.Result().error == Platform::WebError::Decode)
+        Utils::DebugLog("ContentSelector: the thumbnail of \"" + m_name + "\" is refused: " + request.Error());
     if (!request.Error().empty()) return;
     std::shared_ptr<Platform::Texture2D> picture = request.Image();
     if (m_thumbMaterial) {

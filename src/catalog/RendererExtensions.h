@@ -19,6 +19,9 @@ public:
     static std::int32_t CountCornersVisibleFrom(Platform::RectTransform& rectTransform, const Platform::Camera* camera);
     static bool IsVisibleFrom(Platform::RectTransform& rectTransform, const Platform::Camera* camera);
     static bool IsFullyVisibleFrom(Platform::RectTransform& rectTransform, const Platform::Camera* camera);
+    // Where the rectangle lies against the screen's rows, projected as above: 1 wholly above the
+    // top, -1 wholly below the bottom, 0 across the screen's height (visible or off to a side).
+    static std::int32_t VerticalSideOf(Platform::RectTransform& rectTransform, const Platform::Camera* camera);
 };
 
 }  // namespace Quenby

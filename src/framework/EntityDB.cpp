@@ -107,6 +107,13 @@ void EntityDB::RemoveEntity(BaseEntity& ent) {
     Platform::Log::Line("RIMOZIONE " + type + "::" + ent.EntityName());
     TypeMap* map = m_entities.Find(type);
     if (!map || ent.m_registrations == 0) return;
+    // Mostly filed once, under its own name: found without walking the whole type (a list of
+    // 10,000 items leaves in one pass, not one per item).
+    if (const Filed* filed = map->Find(ent.EntityName()); ent.m_registrations == 1 && filed && filed->entity == &ent) {
+        map->Erase(ent.EntityName());
+        --ent.m_registrations;
+        return;
+    }
     std::vector<std::string> names;
     map->ForEach([&](std::string_view name, const Filed& filed) {
         if (filed.entity == &ent) names.emplace_back(name);

@@ -1,6 +1,8 @@
 #include "main/CommandLine.h"
 
+#include "catalog/ContentLink.h"
 #include "platform/mqtt/MqttPushService.h"
+#include "state/LanguageChoice.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -9,8 +11,15 @@
 namespace Quenby {
 
 namespace {
-constexpr const char* kVersion = "quenby 0.1.0";
-}
+constexpr const char* kVersion = "quenby " QUENBY_VERSION;
+
+// A link is refused before it is opened or handed to a running player.
+const CLI::Validator kContentLink(
+    [](const std::string& url) {
+        return ContentLink::IdOf(url) ? std::string() : "not a link of the form quenby://content?id=N: " + url;
+    },
+    "URL");
+}  // namespace
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
     CommandLine options;
@@ -26,20 +35,30 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("SECONDS")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", options.dataDir,
-                   "Keep the persistent data, the stored settings and the cache under DIR (default: XDG folders)")
+                   "Keep the persistent data, the stored settings, the cache, the window's log and the pictures share "
+                   "saves under DIR (default: XDG folders)")
         ->option_text("DIR");
     std::string device = "phone";
     app.add_option("--device", device, "Device profile of headless runs: phone (default), tablet or desktop")
         ->option_text("KIND")
         ->check(CLI::IsMember({"phone", "tablet", "desktop"}));
-    app.add_option("--log-file", options.logFile, "Also append every log line to FILE")->option_text("FILE");
+    CLI::Option* logFile =
+        app.add_option("--log-file", options.logFile, "Also append every log line to FILE")->option_text("FILE");
+    app.add_option("--log", options.log,
+                   "Write the log to FILE instead of standard output (warnings and errors still reach standard "
+                   "error), or to standard output with -; default: the window's to quenby.log in the state folder "
+                   "($XDG_STATE_HOME/quenby, or DIR/state with --data-dir), a headless run's to standard output")
+        ->option_text("FILE|-")
+        ->excludes(logFile);
     app.add_option("--script", options.script, "Play the timed input commands of FILE")
         ->option_text("FILE")
         ->check(CLI::ExistingFile);
     app.add_option("--screenshot-dir", options.screenshotDir,
                    "Write the pictures of the script's screenshot commands into DIR (default: the current folder)")
         ->option_text("DIR");
-    app.add_option("--server", options.server, "Base address of the content server (default https://localhost:8443)")
+    app.add_option("--server", options.server,
+                   "Base address of the content server (default: the one kept with --remember, else "
+                   "https://localhost:8443)")
         ->option_text("URL")
         ->check(CLI::Validator(
             [](std::string& url) {
@@ -53,6 +72,9 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("FILE")
         ->check(CLI::ExistingFile);
 
+    app.add_flag("--remember", options.remember,
+                 "Keep --server and --ca-file in the stored settings: later runs without them (the desktop's "
+                 "quenby:// handler) reach the same server");
     app.add_flag("--no-video-output", options.noVideoOutput,
                  "Headless: decode films without drawing their frames into the screens");
 
@@ -61,15 +83,28 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("FLAVOUR")
         ->check(CLI::IsMember({"Oculus", "Cardboard", "NoVR"}));
     CLI::Option* deeplink =
-        app.add_option("--deeplink", options.deeplink,
-                       "Open the link URL (quenby://content?id=N); a player already running takes it instead")
-            ->option_text("URL");
+        app.add_option(
+               "--deeplink", options.deeplink,
+               "Open the link URL (quenby://content?id=N; any other is refused); a player already running takes it "
+               "instead")
+            ->option_text("URL")
+            ->check(kContentLink);
     // The desktop hands a quenby:// link over as the one plain argument.
     std::string link;
     app.add_option("LINK", link,
                    "A quenby:// link to open, as with --deeplink (the desktop's link handler runs quenby LINK)")
         ->option_text("URL")
+        ->check(kContentLink)
         ->excludes(deeplink);
+    app.add_option("--language", options.language,
+                   "Show captions and notices in CODE: it or en (default: the locale's language, LC_ALL, "
+                   "LC_MESSAGES or LANG, where the player has its texts, else it)")
+        ->option_text("CODE")
+        ->check(CLI::Validator(
+            [](const std::string& code) {
+                return LanguageChoice::Offered(code) ? std::string() : "the player has texts in it and en only";
+            },
+            "CODE"));
     app.add_option("--push", options.push, "Receive push messages from the MQTT broker at mqtt://HOST:PORT")
         ->option_text("URL")
         ->check([](const std::string& url) {

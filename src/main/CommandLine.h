@@ -16,13 +16,19 @@ struct CommandLine {
     std::string dataDir;
     Platform::DeviceKind device = Platform::DeviceKind::Phone;
     std::string logFile;
+    // Where the log goes instead of standard output: a file, or "-" for standard output; empty:
+    // the window's goes to quenby.log in the state folder, a headless run's to standard output.
+    std::string log;
     std::string script;
     // Where the script's `screenshot NAME` writes NAME.png.
     std::string screenshotDir{"."};
-    // Base address of the content server: https, without trailing "/".
-    std::string server{GeneralData::kDefaultServerUrl};
+    // Base address of the content server: https, without trailing "/"; empty: the remembered one
+    // (ServerChoice).
+    std::string server;
     // A PEM file of certificates to trust besides the system's (a private server's CA).
     std::string caFile;
+    // Keep `server` and `caFile` in the stored settings for later runs without them.
+    bool remember = false;
     // Headless: decode films without drawing their frames.
     bool noVideoOutput = false;
     // The flavour to open directly, skipping the start scene.
@@ -30,6 +36,8 @@ struct CommandLine {
     // A link that opens the player ("quenby://content?id=12"), given with --deeplink or as the one
     // plain argument; handed to a running player if any.
     std::string deeplink;
+    // The language on screen ("it", "en"); empty: from the locale.
+    std::string language;
     // The MQTT broker of push messages ("mqtt://HOST:PORT"); none: no push service.
     std::string push;
     // Test runs only: seconds a server call waits for its answer instead of the usual 30.

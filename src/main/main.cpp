@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "main/CommandLine.h"
+#include "main/ServerChoice.h"
 #include "net/RemoteApi.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -23,6 +24,7 @@
 #include "scenes/SceneCatalog.h"
 #include "scenes/SceneLaunch.h"
 #include "state/GeneralData.h"
+#include "state/LanguageChoice.h"
 
 using namespace Quenby;
 
@@ -34,6 +36,16 @@ std::unique_ptr<Platform::ScriptPlayer> LoadScript(const CommandLine& options) {
     Platform::InterfaceScriptActions::Install(*player);
     Platform::ScreenshotAction::Install(*player, options.screenshotDir);
     return player;
+}
+
+// The window's developer log goes to a file, so the terminal shows only warnings and errors;
+// --log-file adds a file beside standard output, --log chooses the one place.
+void RouteLog(const CommandLine& options, const Platform::Folders& folders) {
+    if (!options.logFile.empty() || options.log == "-" || (options.log.empty() && options.headless)) return;
+    const std::string file = options.log.empty() ? (folders.state / "quenby.log").string() : options.log;
+    Platform::Log::OpenFile(file);
+    Platform::Log::SetConsoleEnabled(false);
+    std::fprintf(stderr, "quenby: the log goes to %s; warnings and errors also come here\n", file.c_str());
 }
 
 int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
@@ -58,22 +70,25 @@ int RunWindow(Platform::Engine& engine, const CommandLine& options) {
 
 int Run(const CommandLine& options) {
     if (!options.logFile.empty()) Platform::Log::OpenFile(options.logFile);
-    GeneralData::serverUrl = options.server;
+    GeneralData::language = options.language.empty() ? LanguageChoice::FromEnvironment() : options.language;
     if (options.testCallTimeout) RemoteApi::SetCallTimeout(*options.testCallTimeout);
     Platform::Engine engine;
     engine.SetFolders(options.dataDir.empty() ? Platform::Folders::FromEnvironment()
                                               : Platform::Folders::Under(options.dataDir));
+    RouteLog(options, engine.GetFolders());
+    const ServerChoice server = ServerChoice::Resolve(options, engine.GetSettings());
+    GeneralData::serverUrl = server.server;
     Platform::DeviceProfile device = Platform::DeviceProfile::For(options.device);
     device.uniqueId = Platform::DeviceIdentity::LoadOrCreate(engine.GetFolders());
     engine.SetDevice(device);
     engine.GetInput().SetGyroscopePresent(engine.GetDevice().gyroscope);
     // Headless frames outrun real time; the web service holds them to it while transfers run.
-    Platform::CurlWebService web(engine, Platform::CurlWebOptions{options.caFile, 30, options.headless});
+    Platform::CurlWebService web(engine, Platform::CurlWebOptions{server.caFile, 30, options.headless});
     Platform::MpvOptions video;
     video.output = !options.headless       ? Platform::VideoOutput::OpenGL
                    : options.noVideoOutput ? Platform::VideoOutput::None
                                            : Platform::VideoOutput::Texture;
-    video.caFile = options.caFile;
+    video.caFile = server.caFile;
     video.audio = !options.headless;
     engine.SetVideoBackendFactory([video] { return std::make_unique<Platform::MpvVideoBackend>(video); });
     if (!options.push.empty())

@@ -13,6 +13,8 @@ namespace Quenby {
 
 void DownloadData::StartDownload() {
     state = DownloadState::Downloading;
+    m_owesReport = true;
+    ++DownloadManager::m_reportsOwed;
     if (useWebClient) {
         m_webClient = std::make_unique<Platform::WebClient>();
         m_webClient->onCompleted = [this](Platform::WebClient& sender, const Platform::WebDownloadCompletion& record) {
@@ -48,13 +50,20 @@ void DownloadData::StartDownload() {
 }
 
 Platform::Task DownloadData::Await(Platform::WebRequest& request, RequestDone onDone, ProgressReceiver onProgress) {
+    // The answer is delivered in the notification step it lands in; the task reports progress
+    // once a frame and delivers an abort, which ends the request without a landing.
+    bool delivered = false;
+    request.SetOnDone([&request, &delivered, onDone] {
+        delivered = true;
+        onDone(request);
+    });
     request.Send();
     while (!request.IsDone()) {
         // A failing progress receiver is logged; the transfer goes on, so the queue is not held.
         if (onProgress) Platform::Guard([&] { onProgress(request.Progress()); });
         co_await Platform::NextFrame{};
     }
-    onDone(request);
+    if (!delivered) onDone(request);
 }
 
 Platform::Task DownloadData::LoadTexture(RequestDone onDone, ProgressReceiver onProgress) {
@@ -69,8 +78,21 @@ Platform::Task DownloadData::LoadMovie(RequestDone onDone, ProgressReceiver onPr
     co_await Await(request, std::move(onDone), std::move(onProgress));
 }
 
+void DownloadData::Reported() {
+    if (!m_owesReport) return;
+    m_owesReport = false;
+    --DownloadManager::m_reportsOwed;
+}
+
 void DownloadData::Local_OnDone(const Platform::WebRequest& request) {
     state = DownloadState::Done;
+    Reported();
+    // The next item starts even when the receiver fails.
+    struct Next {
+        ~Next() {
+            Platform::Guard([] { DownloadManager::Update(); });
+        }
+    } next;
     if (Callback_OnDone) Callback_OnDone(request, url);
 }
 
@@ -91,11 +113,20 @@ void DownloadData::Callback_ContentDownloaded(Platform::WebClient&, const Platfo
         });
     }
     state = DownloadState::Done;
+    Reported();
+    struct Next {
+        ~Next() {
+            Platform::Guard([] { DownloadManager::Update(); });
+        }
+    } next;
     if (!Callback_OnDoneWebClient)
         throw std::invalid_argument("the download of " + url + " to " + pathToSave + " has no completion receiver");
     Callback_OnDoneWebClient(record, pathToSave);
 }
 
-void DownloadData::OnDestroy() { DownloadManager::AbortAllDownloadsofType(DownloadType::All); }
+void DownloadData::OnDestroy() {
+    Reported();
+    DownloadManager::AbortAllDownloadsofType(DownloadType::All);
+}
 
 }  // namespace Quenby

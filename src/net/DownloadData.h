@@ -53,6 +53,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The item's done receiver has been called (or never will be): the queue may go on.
+    void Reported();
+
+    bool m_owesReport = false;
     Platform::Task Await(Platform::WebRequest& request, RequestDone onDone, ProgressReceiver onProgress);
 };
 

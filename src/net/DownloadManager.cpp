@@ -1,5 +1,7 @@
 #include "net/DownloadManager.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -8,10 +10,16 @@ namespace Quenby {
 
 Platform::Handle<Platform::SceneObject> DownloadManager::m_downloaderObj;
 std::int32_t DownloadManager::m_currentDownloadInd = 0;
+std::size_t DownloadManager::m_doneBelow = 0;
+bool DownloadManager::m_stepping = false;
+int DownloadManager::m_reportsOwed = 0;
 
 void DownloadManager::Reset() {
     m_downloaderObj.Reset();
     m_currentDownloadInd = 0;
+    m_doneBelow = 0;
+    m_stepping = false;
+    m_reportsOwed = 0;
 }
 
 DownloadData& DownloadManager::Enqueue(DownloadType type) {
@@ -19,6 +27,7 @@ DownloadData& DownloadManager::Enqueue(DownloadType type) {
     if (!holder) {
         holder = &Platform::Engine::Instance().ActiveScene().CreateRoot("Downloader");
         m_downloaderObj = holder->GetHandle();
+        m_doneBelow = 0;
     }
     DownloadData& item = holder->AddChild("Download " + ToString(type)).AddComponent<DownloadData>();
     item.type = type;
@@ -50,15 +59,15 @@ void DownloadManager::DownloadAndSaveLocal(DownloadType downloadType, std::strin
 }
 
 template <typename F>
-void DownloadManager::ForEachItem(F&& visit) {
+void DownloadManager::ForEachItem(std::size_t from, F&& visit) {
     Platform::SceneObject* holder = m_downloaderObj.Get();
     if (!holder) return;
-    for (std::size_t i = 0; i < holder->ChildCount(); ++i)
+    for (std::size_t i = from; i < holder->ChildCount(); ++i)
         if (auto* item = holder->Child(i).GetComponent<DownloadData>()) visit(*item);
 }
 
 void DownloadManager::AbortDownload(const std::string& uri) {
-    ForEachItem([&](DownloadData& item) {
+    ForEachItem(0, [&](DownloadData& item) {
         if (item.url != uri) return;
         if (item.webRequest) item.webRequest->Abort();
         item.state = DownloadState::Done;
@@ -66,7 +75,9 @@ void DownloadManager::AbortDownload(const std::string& uri) {
 }
 
 void DownloadManager::AbortAllDownloadsofType(DownloadType downloadType) {
-    ForEachItem([&](DownloadData& item) {
+    // Items below the mark are Done (Done is final), so aborting them again changes nothing: a
+    // queue torn down item by item pays for one pass, not one pass per item.
+    ForEachItem(m_doneBelow, [&](DownloadData& item) {
         if (downloadType != DownloadType::All && item.type != downloadType) return;
         if (item.state == DownloadState::Downloading) {
             if (item.useWebClient) {
@@ -77,21 +88,35 @@ void DownloadManager::AbortAllDownloadsofType(DownloadType downloadType) {
         }
         item.state = DownloadState::Done;
     });
+    if (Platform::SceneObject* holder = m_downloaderObj.Get(); holder && downloadType == DownloadType::All)
+        m_doneBelow = holder->ChildCount();
     if (downloadType == DownloadType::All) m_currentDownloadInd = 0;
 }
 
 void DownloadManager::Update() {
+    // A transfer that ends inside the step (refused at its start) is passed by the running step.
+    if (m_stepping) return;
+    m_stepping = true;
+    struct Unset {
+        ~Unset() { m_stepping = false; }
+    } unset;
     Platform::SceneObject* holder = m_downloaderObj.Get();
     if (!holder || holder->ChildCount() == 0) return;
     const auto last = static_cast<std::int32_t>(holder->ChildCount()) - 1;
     if (m_currentDownloadInd > last) m_currentDownloadInd = last;
-    DownloadData* item = holder->Child(static_cast<std::size_t>(m_currentDownloadInd)).GetComponent<DownloadData>();
-    if (!item) return;
-    if (item->state == DownloadState::Queued) {
-        item->StartDownload();
-        return;
+    // Past the items known to be Done in one move rather than one per call.
+    m_currentDownloadInd = std::max(m_currentDownloadInd, std::min(static_cast<std::int32_t>(m_doneBelow), last));
+    for (;;) {
+        DownloadData* item = holder->Child(static_cast<std::size_t>(m_currentDownloadInd)).GetComponent<DownloadData>();
+        if (!item) return;
+        if (item->state == DownloadState::Queued) {
+            if (m_reportsOwed > 0) return;
+            item->StartDownload();
+            if (item->state != DownloadState::Done) return;
+        }
+        if (item->state == DownloadState::Downloading || m_currentDownloadInd >= last) return;
+        ++m_currentDownloadInd;
     }
-    if (item->state == DownloadState::Done && m_currentDownloadInd < last) ++m_currentDownloadInd;
 }
 
 }  // namespace Quenby

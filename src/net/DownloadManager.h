@@ -6,11 +6,15 @@
 // the scene that made the first request and dies with it. The active application controller
 // calls Update first thing every frame.
 //
-// Cursor rule of Update: it looks only at the item under the cursor; a Queued item is started, a
-// Downloading one waited for, a Done one passed (one item per frame) unless it is the last. So at
-// most one transfer runs, and at least one frame separates the end of one from the start of the
-// next. Main thread only.
+// Cursor rule of Update: from the item under the cursor, a Queued item is started, a Downloading
+// one waited for, a Done one passed unless it is the last; it goes on until it starts or waits. An
+// item that ends calls Update itself, so the next request goes out in the notification step in
+// which the last one landed, not at the next frame. Nothing starts while a started item still owes
+// its report (an aborted image transfer reports on its task's next run, a cancelled file transfer
+// when its completion comes), so at most one transfer runs and reports keep the request order. An
+// idle step costs one child lookup. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,7 +46,7 @@ public:
     // Stops and marks Done every item of `downloadType` (every item for All, which also puts the
     // cursor back to 0).
     static void AbortAllDownloadsofType(DownloadType downloadType);
-    // The per-frame step.
+    // The per-frame step, also taken by an item that has just ended.
     static void Update();
 
     // The queue holder, absent until the first request and after its scene is torn down.
@@ -55,8 +59,16 @@ public:
 
 private:
     static DownloadData& Enqueue(DownloadType type);
+    // Visits the holder's items from index `from` on.
     template <typename F>
-    static void ForEachItem(F&& visit);
+    static void ForEachItem(std::size_t from, F&& visit);
+
+    friend class DownloadData;
+    // Every item below this index is Done (set when all are aborted).
+    static std::size_t m_doneBelow;
+    static bool m_stepping;
+    // Started items whose done receiver has not been called yet.
+    static int m_reportsOwed;
 };
 
 }  // namespace Quenby

@@ -33,9 +33,11 @@ std::string LocalCache::ContentPrefix(const std::string& name, std::int32_t id) 
     return Utils::GetSafeFilename("_" + underscored + "_" + std::to_string(id) + "_");
 }
 
+std::string LocalCache::WithoutQuery(const std::string& fileName) { return fileName.substr(0, fileName.find('?')); }
+
 std::string LocalCache::LocalVideoName(bool useZephrin, const std::string& name, std::int32_t id,
                                        const std::string& fileName) {
-    std::string safe = Utils::GetSafeFilename(fileName);
+    std::string safe = Utils::GetSafeFilename(WithoutQuery(fileName));
     if (useZephrin) return ContentPrefix(name, id) + safe;
     // Alone, the name must still be a file of the cache folder: "", "." and ".." are not.
     if (safe.empty() || safe == "." || safe == "..") return "_" + safe;

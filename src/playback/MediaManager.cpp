@@ -316,10 +316,12 @@ void MediaManager::Callback_OnEnd() {
         Utils::DebugLog("Callback_OnEnd");
         Platform::VideoPlayer& player = Player();
         if (GetFSMState(EntityState::_MEDIAMANAGER_State, FSMstate::Current) == EntityState::MEDIAMANAGER_Playing) {
-            if (!GeneralData::isOnline && !m_stoppedByUser) {
-                if (player.Position() < player.Duration() - 1000) DeleteLocalCopy();
-            }
-            RememberOrForgetPosition();
+            const bool endedEarly = !m_stoppedByUser && player.Position() < player.Duration() - 1000;
+            if (!GeneralData::isOnline && endedEarly) DeleteLocalCopy();
+            // Online, a film that reaches its "end" well before its duration has lost the server.
+            const bool lostServer = GeneralData::isOnline && endedEarly && player.State() == Platform::VideoState::End;
+            if (lostServer) ReportLostServer();
+            RememberOrForgetPosition(lostServer);
             player.Stop();
         }
         UnloadAndStop(EntityMessage::GENERIC_Hide);
@@ -328,14 +330,25 @@ void MediaManager::Callback_OnEnd() {
     EntityDB::SendMessage(CatalogManagerType(), "", EntityMessage::MEDIAMANAGER_VideoEnded);
 }
 
-// A stop by the user well before the end is remembered for the next play; reaching the end
-// forgets it. A failed playback changes nothing.
-void MediaManager::RememberOrForgetPosition() {
+// The stream ended early: the error notice, and the position is kept, so that the next play,
+// once the server is back, goes on from there.
+void MediaManager::ReportLostServer() {
+    Platform::VideoPlayer& player = Player();
+    ContentSelector* content = m_currentContent.Get();
+    Utils::DebugLog("MediaManager: " + (content ? "\"" + content->m_name + "\"" : std::string("the film")) +
+                    " stopped at " + std::to_string(player.Position()) + " of " + std::to_string(player.Duration()) +
+                    " ms: the connection to the server was lost; the next play goes on from there");
+    EntityDB::SendMessage("UImanager", "", EntityMessage::UIMANAGER_SetTextInfo, "msg_content_error");
+}
+
+// A stop by the user, or a lost server, well before the end is remembered for the next play;
+// reaching the end forgets it. A failed playback changes nothing.
+void MediaManager::RememberOrForgetPosition(bool lostServer) {
     ContentSelector* content = m_currentContent.Get();
     if (!content) return;
     Platform::VideoPlayer& player = Player();
     Platform::Guard([&] {
-        if (m_stoppedByUser)
+        if (m_stoppedByUser || lostServer)
             Resume().Stopped(content->m_id, player.Position(), player.Duration());
         else if (player.State() == Platform::VideoState::End)
             Resume().Forget(content->m_id);

@@ -2,8 +2,9 @@
 // The media manager: plays one content item at a time on the scene's video player, on the screen
 // that fits its view type, feeds the transport controls and decides when they show, and tells
 // the catalogs when a film starts and ends. Offline, a local copy that fails or ends early is
-// deleted so that it is fetched again. A playback stopped well before its end is remembered per
-// content and resumed by the next play of that content. The content being played is class-wide,
+// deleted so that it is fetched again; online, a stream that ends early has lost the server: the
+// error notice shows and the position is kept. A playback stopped well before its end is
+// remembered per content and resumed by the next play of that content. The content being played is class-wide,
 // read by the catalogs.
 
 #include <cstdint>
@@ -71,7 +72,8 @@ private:
     // The cache file of the current content's video.
     std::string LocalCopy() const;
     void DeleteLocalCopy() const;
-    void RememberOrForgetPosition();
+    void ReportLostServer();
+    void RememberOrForgetPosition(bool lostServer);
     const char* CatalogManagerType() const;
     Platform::VideoPlayer& Player() const;
 

@@ -1,46 +1,61 @@
 #include "scenes/Captions.h"
 
-#include <utility>
+#include "state/GeneralData.h"
 
 namespace Quenby::Captions {
 
 namespace {
 
-constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {
-    {"lbl_back", "Back"},
-    {"lbl_cancel", "Cancel"},
-    {"lbl_cardboard", "Viewer"},
-    {"lbl_category_live", "Live"},
-    {"lbl_category_livevr", "Live VR"},
-    {"lbl_category_shortfilm", "Short films"},
-    {"lbl_category_shortfilmvr", "Short films VR"},
-    {"lbl_category_zezavaz2019", "Zezavaz 2019"},
-    {"lbl_close", "Close"},
-    {"lbl_download", "Download"},
-    {"lbl_exit", "Exit"},
-    {"lbl_home", "Home"},
-    {"lbl_next", "Next"},
-    {"lbl_ok", "OK"},
-    {"lbl_pause", "Pause"},
-    {"lbl_play", "Play"},
-    {"lbl_prev", "Previous"},
-    {"lbl_quit", "Quit"},
-    {"lbl_ratings", "Ratings"},
-    {"lbl_recenter", "Recenter"},
-    {"lbl_search", "Search"},
-    {"lbl_share", "Share"},
-    {"lbl_smartphone", "Smartphone"},
-    {"lbl_star", "\u2605"},
-    {"lbl_streaming", "Stream"},
-    {"lbl_vote", "Vote"},
+struct Caption {
+    std::string_view id, en, it;
+};
+
+constexpr Caption kCaptions[] = {
+    {"lbl_back", "Back", "Indietro"},
+    {"lbl_cancel", "Cancel", "Annulla"},
+    {"lbl_cardboard", "Viewer", "Visore"},
+    {"lbl_cardboard_wait", "Put the phone in the viewer", "Inserisci il telefono nel visore"},
+    {"lbl_category_live", "Live", "Live"},
+    {"lbl_category_livevr", "Live VR", "Live VR"},
+    {"lbl_category_shortfilm", "Short films", "Cortometraggi"},
+    {"lbl_category_shortfilmvr", "Short films VR", "Cortometraggi VR"},
+    {"lbl_category_zezavaz2019", "Zezavaz 2019", "Zezavaz 2019"},
+    {"lbl_choose", "How do you want to watch?", "Come vuoi guardare?"},
+    {"lbl_close", "Close", "Chiudi"},
+    {"lbl_controller_inactive", "Controller not connected", "Controller non collegato"},
+    {"lbl_download", "Download", "Scarica"},
+    {"lbl_download_question", "Copy every film to this device to watch them without a connection?",
+     "Copiare tutti i film su questo dispositivo per guardarli senza connessione?"},
+    {"lbl_exit", "Exit", "Esci"},
+    {"lbl_home", "Home", "Home"},
+    {"lbl_next", "Next", "Avanti"},
+    {"lbl_no_cardboard", "No viewer fits this device", "Nessun visore adatto a questo dispositivo"},
+    {"lbl_no_network_title", "No connection", "Nessuna connessione"},
+    {"lbl_ok", "OK", "OK"},
+    {"lbl_pause", "Pause", "Pausa"},
+    {"lbl_play", "Play", "Riproduci"},
+    {"lbl_prev", "Previous", "Indietro"},
+    {"lbl_quit", "Quit", "Esci"},
+    {"lbl_quit_question", "Quit Quenby?", "Uscire da Quenby?"},
+    {"lbl_ratings", "Ratings", "Valutazioni"},
+    {"lbl_recenter", "Recenter", "Ricentra"},
+    {"lbl_search", "Search", "Cerca"},
+    {"lbl_share", "Share", "Condividi"},
+    {"lbl_smartphone", "Smartphone", "Smartphone"},
+    {"lbl_star", "\u2605", "\u2605"},
+    {"lbl_starting", "Starting...", "Avvio..."},
+    {"lbl_streaming", "Stream", "Streaming"},
+    {"lbl_vote", "Vote", "Vota"},
 };
 
 }  // namespace
 
-std::string For(std::string_view labelId) {
-    for (const auto& [id, caption] : kCaptions)
-        if (id == labelId) return std::string(caption);
-    return std::string(labelId);
+std::string For(std::string_view labelId) { return Or(labelId, labelId); }
+
+std::string Or(std::string_view labelId, std::string_view fallback) {
+    for (const Caption& caption : kCaptions)
+        if (caption.id == labelId) return std::string(GeneralData::language == "en" ? caption.en : caption.it);
+    return std::string(fallback);
 }
 
 }  // namespace Quenby::Captions

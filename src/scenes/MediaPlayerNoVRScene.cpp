@@ -45,6 +45,7 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     SceneObject& myVote = SceneKit::Panel(canvas, "PanelMyVote", Area::Band(0.3f, 0.7f, 40), kPanel);
 
     Text& messages = SceneKit::Label(canvas, "txtMessages", Area::Band(0.02f, 0.08f, 20), "", 40);
+    Text& failureCause = SceneKit::Label(canvas, "txtFailureCause", Area::Band(0.08f, 0.16f, 20), "", 32);
 
     SceneObject& controllerObject = scene.CreateRoot("GameManagerNoVR");
     SceneObject& uiObject = scene.CreateRoot("UImanager");
@@ -54,6 +55,7 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     GameManagerNoVR& controller = controllerObject.AddComponent<GameManagerNoVR>();
     controller.m_bDebug = true;
     controller.m_txtNoNetworkCountdown = countdown.GetHandle<Text>();
+    controller.m_txtFailureCause = failureCause.GetHandle<Text>();
 
     MyButton& cardboard = SceneKit::Button(canvas, "btnCardboard", {{0.8f, 0.92f}, {0.97f, 0.98f}},
                                            ButtonId::Button_Cardboard, "lbl_cardboard", nullptr);

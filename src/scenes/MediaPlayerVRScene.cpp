@@ -82,8 +82,10 @@ void MediaPlayerVRScene::Build(Scene& scene, const SceneLaunch& launch) {
     Text& countdown = SceneKit::Label(noNetwork, "txtNoNetworkCountdown", Area::Band(0.1f, 0.45f, 20), "", 48);
 
     Text& messages = SceneKit::Label(canvas, "txtMessages", Area::Band(0.0f, 0.08f, 10), "", 36);
+    Text& failureCause = SceneKit::Label(canvas, "txtFailureCause", Area::Band(0.08f, 0.16f, 10), "", 28);
 
     controller.m_txtNoNetworkCountdown = countdown.GetHandle<Text>();
+    controller.m_txtFailureCause = failureCause.GetHandle<Text>();
     controller.m_prgVideoDownload = bar.GetHandle<Image>();
     controller.m_txtVideoDownloadProgress = progressLine.GetHandle<Text>();
 

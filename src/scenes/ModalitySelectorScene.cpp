@@ -44,6 +44,9 @@ void ModalitySelectorScene::Build(Scene& scene) {
 
     SceneObject& info = SceneKit::Panel(canvas, "CanvasInfo", Area::Whole(), kPanel);
     SceneKit::Label(info, "lbl_starting", Area::Band(0.45f, 0.55f, 40), "Starting...", 56);
+    // A tap while it waits is kept: the welcome that follows ends at once.
+    info.GetComponent<Image>()->raycastTarget = true;
+    info.AddComponent<Platform::Button>().onClick.AddListener(call(&ModalityManager::Callback_ButtonWelcome));
 
     SceneObject& main = SceneKit::Panel(canvas, "CanvasMain", Area::Whole(), kPanel);
     SceneKit::Label(main, "lbl_choose", Area::Band(0.7f, 0.8f, 40), "How do you want to watch?", 56);

@@ -91,7 +91,7 @@ SceneObject& SceneKit::Panel(SceneObject& parent, const std::string& name, Area 
 
 Text& SceneKit::Label(SceneObject& parent, const std::string& name, Area area, const std::string& text, int fontSize) {
     Text& label = Element(parent, name, area).AddComponent<Text>();
-    label.text = text;
+    label.text = Captions::Or(name, text);
     label.fontSize = fontSize;
     label.raycastTarget = false;
     return label;

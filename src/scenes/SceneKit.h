@@ -53,7 +53,8 @@ public:
     // An element with a canvas group (its opacity) and a background: what the UI manager fades.
     static Platform::SceneObject& Panel(Platform::SceneObject& parent, const std::string& name, Area area,
                                         Platform::Color background);
-    // A text label; its object's name is its localisation id.
+    // A text label; its object's name is its localisation id. It shows `text`, or the caption of
+    // that id in the language on screen when Captions has one.
     static Platform::Text& Label(Platform::SceneObject& parent, const std::string& name, Area area,
                                  const std::string& text, int fontSize);
     static Platform::Image& Picture(Platform::SceneObject& parent, const std::string& name, Area area,

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
 #include "platform/core/JsonText.h"
+#include "state/LanguageChoice.h"
 #include "util/Utils.h"
 
 namespace Quenby {
@@ -26,6 +27,7 @@ nlohmann::ordered_json GeneralData::jsonContentsResult;
 nlohmann::ordered_json GeneralData::jsonCatalog;
 std::optional<std::map<std::int32_t, float>> GeneralData::myRatings;
 std::int32_t GeneralData::owner_id = 152;
+std::string GeneralData::language(LanguageChoice::kDefault);
 
 namespace {
 
@@ -57,10 +59,11 @@ nlohmann::ordered_json LoadMessages(const Platform::TextResources& resources) {
 }  // namespace
 
 void GeneralData::SetUpAtActivation(Platform::Engine& engine) {
-    LanguageData language;
-    language.GetDeviceLanguage();
-    languageData = language;
-    Utils::DebugLog("Linguaggio dispositivo: " + language.deviceLanguageAndRegion);
+    LanguageData codes;
+    codes.deviceLanguage = codes.localLanguage = language;
+    codes.GetDeviceLanguage();
+    languageData = codes;
+    Utils::DebugLog("Linguaggio dispositivo: " + codes.deviceLanguageAndRegion);
 
     localDataPath = engine.GetFolders().persistentData.string() + "/data/";
     Utils::DebugLog("Path locale: " + localDataPath);
@@ -116,6 +119,7 @@ void GeneralData::Reset() {
     jsonCatalog = nullptr;
     myRatings.reset();
     owner_id = 152;
+    language = LanguageChoice::kDefault;
 }
 
 }  // namespace Quenby

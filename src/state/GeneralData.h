@@ -47,6 +47,9 @@ public:
     // Content id -> this device's own rating.
     static std::optional<std::map<std::int32_t, float>> myRatings;
     static std::int32_t owner_id;
+    // The language on screen (LanguageChoice): the controllers look texts up in it, and the
+    // scenes' captions follow it.
+    static std::string language;
 
     // The set-up both application controllers run when they activate: language codes, the local
     // data folder (with its "poster/" subfolder) and the localised texts of "LocalMessages".

@@ -1,5 +1,5 @@
-// The exit countdown of both controllers when three probes of the server fail: the no-network
-// label counts 5 … 0 as whole seconds pass; in the frame of "0" the viewer flavour sends
+// The exit countdown of both controllers when three probes of the server fail: the server's
+// address and the cause under it, the no-network label counts 5 … 0 as whole seconds pass; in the frame of "0" the viewer flavour sends
 // GENERIC_Quit and is back in the start scene one frame later, the phone flavour ends the
 // application at once.
 
@@ -39,6 +39,9 @@ TEST_P(ExitCountdown, CountsFiveToZeroThenLeaves) {
     ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_CountdownToExit));
     const std::string prefix = GeneralData::GetLocalizedString("msg_no_network");
     ASSERT_NE(prefix, "msg_no_network") << "the localised texts are not loaded";
+    // Under it, which server and why.
+    EXPECT_THAT(Label("txtFailureCause").text, ::testing::StartsWith(GeneralData::serverUrl + ": cannot connect to"));
+    EXPECT_TRUE(Visible(Label("txtFailureCause").Object()));
 
     auto label = Label("txtNoNetworkCountdown").GetHandle<Platform::Text>();
     std::vector<std::string> shown;

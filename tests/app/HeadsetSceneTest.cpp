@@ -10,6 +10,7 @@
 
 #include "input/InputTarget.h"
 #include "platform/ui/Image.h"
+#include "support/EntityFixture.h"
 #include "support/PlayerSceneFixture.h"
 
 namespace Quenby::Testing {
@@ -234,6 +235,30 @@ TEST_F(PreDownload, AcceptedTheLineCountsTheFilmsAndTheBarFills) {
     EXPECT_EQ(fullest, 1.0f);
     for (const char* name : {"_Film_1_1_film1.mp4", "_Film_2_2_film2.mp4"})
         EXPECT_EQ(std::filesystem::file_size(Dir() / "data" / name), film.size()) << name;
+}
+
+TEST_F(PreDownload, AFailedFilmIsLoggedWithItsAddressAndWhy) {
+    server->Route("/", LoopbackReply::Html());
+    server->Route("/api", kRegistered);
+    server->Route("/media/gone.mp4", LoopbackReply::Status(404));
+    Json answer = {{"status", "OK"}, {"data", {{"contents", Json::array()}}}};
+    answer["data"]["contents"].push_back({{"id", 7},
+                                          {"name", "Gone"},
+                                          {"type", "VIDEO"},
+                                          {"data", {{"full_url", server->Url("/media/gone.mp4")}, {"filesize", 10}}}});
+    server->Route("/contents/api", LoopbackReply::Json(answer.dump()));
+    Open(BuildModality::Oculus);
+    ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_AskingContentsDownload));
+    const std::vector<std::string> lines = LogLinesOf([&] {
+        Object("btnContentsDownload").GetComponent<InputTarget>()->Callback_OnClick();
+        ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_CatalogNavigation));
+    });
+    const std::string expected =
+        "GameManager: the pre-download of _Gone_7_gone.mp4 from " + server->Url("/media/gone.mp4") + " failed: ";
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& text) { return text.find(expected) != std::string::npos; });
+    ASSERT_NE(line, lines.end()) << "no line " << expected;
+    EXPECT_NE(line->find("404"), std::string::npos) << *line;
 }
 
 }  // namespace

@@ -159,6 +159,23 @@ TEST_F(ModalitySelector, ATapOnTheWelcomeEndsItAtTheNextFrame) {
     EXPECT_EQ(manager->m_state, States::WelcomeFading);
 }
 
+TEST_F(ModalitySelector, DuringTheWaitOnlyTheInformationScreenShowsAndATapThereIsKept) {
+    for (bool welcomeGiven : {false, true}) {
+        SCOPED_TRACE(welcomeGiven ? "a later visit" : "the first visit");
+        ModalityManager::m_welcomeGiven = welcomeGiven;
+        push->token.clear();
+        OpenStartScene();
+        ASSERT_EQ(manager->m_state, States::WaitingForFirebaseToken);
+        EXPECT_TRUE(Visible(Object("CanvasInfo")));
+        EXPECT_FALSE(Object("PanelWelcome").ActiveSelf());
+        if (welcomeGiven) continue;
+        Object("CanvasInfo").GetComponent<Platform::Button>()->OnPointerClick();
+        RunUntil(States::Welcome);
+        RunFrames(1);
+        EXPECT_EQ(manager->m_state, States::WelcomeFading);
+    }
+}
+
 struct Device {
     const char* name;
     Platform::DeviceKind kind;

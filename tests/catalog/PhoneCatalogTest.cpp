@@ -12,6 +12,7 @@
 #include "catalog/CatalogManagerNoVR.h"
 #include "catalog/ContentDetails.h"
 #include "catalog/ContentSelectorNoVR.h"
+#include "catalog/RendererExtensions.h"
 #include "input/InputTarget.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -199,6 +200,59 @@ TEST_P(PhoneCatalogFilter, ShowsTheMatchingItemsInOneColumn) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhoneCatalogFilter, ::testing::ValuesIn(kFilters), CaseName());
 
+TEST_F(PhoneCatalog, AnOlderFormatCatalogFailsAtItsFirstRecordAndMakesNoItem) {
+    Json older = Catalog();
+    for (Json& record : older["data"]["contents"]) record["tags"] = "#live #highlights";
+    server->Route("/contents/api", LoopbackReply::Json(older.dump()));
+    OpenCatalog();
+    EXPECT_TRUE(Items().empty());
+    EXPECT_THAT(Log(), HasSubstr("content record 1: \"tags\" is a JSON string, not an array"));
+    EXPECT_NE(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
+}
+
+// The list looks only near the items that were on screen: wherever it is scrolled to, and after a
+// filter change, exactly the items on screen that the filter passes are shown.
+TEST_F(PhoneCatalog, WhileTheListScrollsExactlyTheItemsOnScreenThatTheFilterPassesAreShown) {
+    Json contents = Json::array();
+    for (int i = 1; i <= 40; ++i)
+        contents.push_back(
+            Record(i, "Film " + std::to_string(i),
+                   i % 3 == 0 ? std::vector<std::string>{"#live"} : std::vector<std::string>{"#live", "#highlights"}));
+    server->Route("/contents/api",
+                  LoopbackReply::Json(Json{{"status", "OK"}, {"data", {{"contents", contents}}}}.dump()));
+    OpenCatalog();
+    float wheel = 0;
+    engine.SetInputSampler([&](Platform::Engine& e) { e.GetInput().AddScrollWheel(wheel); });
+    auto expectShown = [&](const std::string& where) {
+        std::size_t shown = 0;
+        for (ContentSelectorNoVR* item : Items()) {
+            const bool expected =
+                item->m_visibleByFilter && RendererExtensions::IsVisibleFrom(*item->m_rectTransform.Get(), nullptr);
+            EXPECT_EQ(item->Object().ActiveSelf(), expected) << where << ": " << item->m_name;
+            shown += expected;
+        }
+        EXPECT_GT(shown, 0u) << where;
+    };
+    auto scroll = [&](float notches, int frames) {
+        wheel = notches;
+        RunFrames(frames);
+        wheel = 0;
+        RunFrames(2);  // the list stands still, the step after it has seen where
+    };
+    for (int step = 1; step <= 12; ++step) {
+        scroll(-1, 4);
+        expectShown("down, step " + std::to_string(step));
+    }
+    catalog->ShowContents("#live", true, false, true);
+    RunFrames(1);
+    expectShown("filter changed");
+    for (int step = 1; step <= 12; ++step) {
+        scroll(1, 3);
+        expectShown("up, step " + std::to_string(step));
+    }
+    engine.SetInputSampler(nullptr);
+}
+
 TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     OpenCatalog();
     Click("btnSearch");
@@ -216,7 +270,7 @@ TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     field->SetValue("zebra");
     EXPECT_THAT(Filtered(), ::testing::IsEmpty());
     EXPECT_TRUE(Visible(Object("txtNoMatch")));
-    EXPECT_EQ(Label("txtNoMatch").text, "No film matches \"zebra\"");
+    EXPECT_EQ(Label("txtNoMatch").text, "Nessun film corrisponde a \"zebra\"");  // in the language on screen
     // An emptied field shows every film again.
     field->SetValue("");
     EXPECT_EQ(Filtered().size(), 5u);
@@ -313,6 +367,28 @@ TEST_F(PhoneCatalog, TheVotePanelShowsTheOwnVoteAndAStarTapVotes) {
     EXPECT_FLOAT_EQ(GeneralData::myRatings->at(1), 0.8f);
 }
 
+TEST_F(PhoneCatalog, AVoteRepliedAfterAnotherFilmsPanelOpenedKeepsTheStarsSent) {
+    server->Route("/ws/device/7/rate", LoopbackReply::Json("{}").Held());  // the reply comes below
+    OpenCatalog();
+    Click("btnTag#live");
+    Click("Content 1 - Night Train");
+    Click("btnVote");
+    Click("btnStar4");
+    Click("btnCloseVote");
+    Click("btnBack");
+    Click("Content 3 - Verona Mare at Dawn");
+    Click("btnVote");  // lights its own three stars
+    details->HttpCallback(RemoteCallId::SendMyVote,
+                          R"({"status":"OK","data":{"content_id":1,"ratings":{"total":8,"mean":0.85,)"
+                          R"("details":{"0.2":0,"0.4":0,"0.6":0,"0.8":4,"1":4}}}})",
+                          "");
+    EXPECT_FLOAT_EQ(GeneralData::myRatings->at(1), 0.8f);
+    EXPECT_FLOAT_EQ(GeneralData::myRatings->at(2), 0.6f);
+    EXPECT_THAT(LitStars(), ElementsAre(true, true, true, false, false));
+    EXPECT_EQ(Label("txtDetailsTitle").text, "Verona Mare at Dawn");
+    server->Release();
+}
+
 TEST_F(PhoneCatalog, ShareWritesTheTopOfTheScreenAndPutsTheTextOnTheClipboard) {
     FakeScreenCapture capture(1080, 1920);
     engine.SetScreenCapture(&capture);
@@ -335,6 +411,15 @@ TEST_F(PhoneCatalog, ShareWritesTheTopOfTheScreenAndPutsTheTextOnTheClipboard) {
     EXPECT_EQ(png.texture->GetPixel(300, 661), FakeScreenCapture::PixelAt(300, 1919));
     EXPECT_EQ(engine.GetClipboard().GetText(), "Scarica la app Sorvane https://sorvane.example/app");
     EXPECT_TRUE(Object("btnPlay").ActiveSelf());
+    // A copy stays in the pictures folder, and the notice says where.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(engine.GetFolders().pictures))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_THAT(kept[0].filename().string(), ::testing::MatchesRegex(R"(quenby-[0-9]{8}-[0-9]{6}\.png)"));
+    EXPECT_EQ(std::filesystem::file_size(kept[0]), std::filesystem::file_size(file));
+    EXPECT_EQ(Label("txtMessages").text, GeneralData::GetLocalizedString("msg_picture_saved") + kept[0].string());
+    EXPECT_NE(Label("txtMessages").text, "msg_picture_saved" + kept[0].string()) << "no text for the notice";
     EXPECT_THAT(Log(), HasSubstr("Callback_FinishedSharing Completed\n"));
 }
 
@@ -413,7 +498,7 @@ const Link kLinks[] = {
      "deep link: no content with id 99 in the catalog; link ignored"},
     {"RoomOnlyContent", "quenby://content?id=5", false, nullptr,
      "deep link: no content with id 5 in the catalog; link ignored"},
-    {"NotAnId", "quenby://content?id=x", false, nullptr, "\"id\" is not a content id; link ignored"},
+    {"NotAnId", "quenby://content?id=x", false, nullptr, "is not a quenby://content?id=N link; link ignored"},
 };
 
 class PhoneCatalogLink : public PhoneCatalog, public ::testing::WithParamInterface<Link> {};

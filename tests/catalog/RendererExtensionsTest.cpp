@@ -1,5 +1,6 @@
 // Whether a list item on the phone screen counts as shown: any corner on the screen makes it
-// visible (an item half over the bottom edge can still be tapped), all four make it fully visible.
+// visible (an item half over the bottom edge can still be tapped), all four make it fully visible;
+// a list finds what can be on screen by which side of the screen's rows an item lies on.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,16 @@ TEST_F(RendererExtensionsTest, AnyCornerOnScreenIsVisibleAllFourAreFullyVisible)
         Platform::Rect pixels;  // on the 1080 x 1920 screen, from its lower-left corner
         int corners;
         bool visible, fully;
+        int side;  // 1 wholly above the screen, -1 wholly below, 0 across its height
     };
     const Case cases[] = {
-        {"below the screen", {100, -300, 200, 200}, 0, false, false},
-        {"over the lower-left corner", {-100, -100, 200, 200}, 1, true, false},
-        {"over the bottom edge", {100, -100, 200, 200}, 2, true, false},
-        {"inside", {100, 100, 200, 200}, 4, true, true},
+        {"below the screen", {100, -300, 200, 200}, 0, false, false, -1},
+        {"over the lower-left corner", {-100, -100, 200, 200}, 1, true, false, 0},
+        {"over the bottom edge", {100, -100, 200, 200}, 2, true, false, 0},
+        {"inside", {100, 100, 200, 200}, 4, true, true, 0},
+        {"off to the left", {-500, 100, 200, 200}, 0, false, false, 0},
+        {"above the screen", {100, 2000, 200, 200}, 0, false, false, 1},
+        {"touching the top from above", {100, 1920, 200, 200}, 0, false, false, 1},
     };
     RunFrames(1);
     for (const Case& c : cases) {
@@ -31,6 +36,7 @@ TEST_F(RendererExtensionsTest, AnyCornerOnScreenIsVisibleAllFourAreFullyVisible)
         EXPECT_EQ(RendererExtensions::CountCornersVisibleFrom(rect, nullptr), c.corners);
         EXPECT_EQ(RendererExtensions::IsVisibleFrom(rect, nullptr), c.visible);
         EXPECT_EQ(RendererExtensions::IsFullyVisibleFrom(rect, nullptr), c.fully);
+        EXPECT_EQ(RendererExtensions::VerticalSideOf(rect, nullptr), c.side);
     }
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -6,6 +8,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Texture2D.h"
 #include "support/ContentItemFixture.h"
+#include "support/EntityFixture.h"
 
 namespace Quenby {
 namespace {
@@ -21,6 +24,16 @@ std::string Png(int width, int height) {
                              y < height / 2 ? Platform::Color32{255, 0, 0, 255} : Platform::Color32{0, 0, 255, 255});
     auto bytes = picture.EncodeToPNG();
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The head of a PNG that declares `width` x `height` pixels (a decoder reads no further before
+// it sizes its buffer).
+std::string PngHead(std::uint32_t width, std::uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift & 0xFF);
+    bytes += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');  // RGBA, 8 bits; checksum
+    return bytes + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
 }
 
 // Platform records whose thumbnails the loopback server serves.
@@ -107,6 +120,29 @@ TEST_F(ThumbnailTest, AFailedDownloadLeavesThePlaceholder) {
         EXPECT_EQ(item->m_thumb->texture, nullptr) << item->Object().Name();
         EXPECT_TRUE(item->m_thumbDefault->ActiveSelf()) << item->Object().Name();
         EXPECT_FALSE(item->m_thumb->Object().ActiveSelf()) << item->Object().Name();
+    }
+}
+
+TEST_F(ThumbnailTest, AHugePictureIsRefusedWithALineNamingTheAddressAndTheSize) {
+    for (auto [width, height] : {std::pair{20000u, 20000u}, std::pair{10000u, 10000u}}) {
+        const std::string path = "/t/huge" + std::to_string(width) + ".png";
+        server->Route(path, Testing::LoopbackReply::Bytes(PngHead(width, height), "image/png"));
+        ContentSelector& item = MakeItem("Huge");
+        const std::vector<std::string> lines = Testing::LogLinesOf([&] {
+            item.Create(Record(path), "A", CategoryType::None, false);
+            ASSERT_TRUE(PumpUntil([] { return AllDone(); }));
+        });
+        const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find("the thumbnail of \"Film\" is refused") != std::string::npos &&
+                                           line.find(server->Url(path)) != std::string::npos &&
+                                           line.find(size) != std::string::npos;
+                                }))
+            << size << "\n"
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(item.m_thumb->texture, nullptr);
+        EXPECT_TRUE(item.m_thumbDefault->ActiveSelf());
     }
 }
 

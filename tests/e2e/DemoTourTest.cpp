@@ -31,6 +31,9 @@ class DemoTour : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_out = fs::temp_directory_path() / ("quenby-tour-" + std::to_string(::getpid()));
+        // The window player of scripts/demo keeps its data beside the tour's output.
+        fs::create_directories(s_out / "window-player");
+        std::ofstream(s_out / "window-player" / "settings.json") << "{}";
         s_run = RunProcess(std::string(QUENBY_SOURCE_DIR) + "/scripts/demo-tour",
                            {s_out.string(), ContentServerProcess::ContentDir().string()},
                            EnvironmentWith({std::string("QUENBY_BUILD_DIR=") + QUENBY_BINARY_DIR}));
@@ -72,6 +75,11 @@ protected:
     static inline fs::path s_out;
     static inline ProcessResult s_run;
 };
+
+TEST_F(DemoTour, LeavesTheOtherFoldersOfItsOutputAlone) {
+    ASSERT_EQ(s_run.exitCode, 0) << s_run.err;
+    EXPECT_TRUE(fs::exists(s_out / "window-player" / "settings.json"));
+}
 
 // One run of the tour (about 15 s), then each screenshot in turn.
 TEST_F(DemoTour, EachScreenshotShowsWhatItsNameSays) {

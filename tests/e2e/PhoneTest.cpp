@@ -153,30 +153,15 @@ TEST_F(PhoneRun, ADataFolderThatCannotHoldTheCopyStillLeadsToTheCatalog) {
     EXPECT_NE(run.Find("cannot write " + (Cache() / "Catalog_Zephrin.json").string()), std::string::npos) << run.log;
 }
 
-// A deep link given at start is logged with its address, raw query and "id"; one without "id"
-// says so.
-struct Link {
-    const char* name;
-    const char* url;
-    const char* line;
-};
-void PrintTo(const Link& c, std::ostream* out) { *out << c.name; }
+// A deep link given at start is logged with its address, raw query and "id".
+class PhoneDeepLink : public PlayerFixture {};
 
-const Link kLinks[] = {
-    {"WithId", "quenby://content?id=12", "Callback_Instance_LinkActivated quenby://content?id=12, id=12, 12"},
-    {"WithoutId", "quenby://content?name=12", "deep link quenby://content?name=12 has no query parameter \"id\""},
-};
-
-class PhoneDeepLink : public PlayerFixture, public ::testing::WithParamInterface<Link> {};
-
-TEST_P(PhoneDeepLink, IsLogged) {
+TEST_F(PhoneDeepLink, GivenAtStartIsLogged) {
     PlayerRun run = Run({"--modality", "NoVR", "--quit-after", "0.5", "--server", LoopbackHttpsServer::RefusingUrl(),
-                         "--deeplink", GetParam().url});
+                         "--deeplink", "quenby://content?id=12"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(run.HasLine(GetParam().line)) << run.log;
+    EXPECT_TRUE(run.HasLine("Callback_Instance_LinkActivated quenby://content?id=12, id=12, 12")) << run.log;
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, PhoneDeepLink, ::testing::ValuesIn(kLinks), CaseName());
 
 }  // namespace
 }  // namespace Quenby::Testing

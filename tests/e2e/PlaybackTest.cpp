@@ -204,8 +204,9 @@ TEST_F(Playback, ABrokenCopyInTheCacheIsDeleted) {
     }
 }
 
+// A version the film no longer has is refused (412) rather than joined to the new file's bytes.
 TEST_F(Playback, ABrokenStreamEndsWithTheErrorNotice) {
-    for (const char* broken : {"truncated.mp4", "missing.mp4"}) {
+    for (const char* broken : {"truncated.mp4", "missing.mp4", "halves-360.mp4?v=an-old-version"}) {
         SCOPED_TRACE(broken);
         Deliveries().clear();
         m_ui->texts.clear();
@@ -215,6 +216,16 @@ TEST_F(Playback, ABrokenStreamEndsWithTheErrorNotice) {
         EXPECT_THAT(m_ui->texts, Contains("msg_content_error"));
         EXPECT_EQ(MediaState(), EntityState::MEDIAMANAGER_Stopped);
     }
+}
+
+// A stream whose bytes end halfway (as when the server goes away mid-film) plays what came, then
+// ends with the error notice rather than as a film that reached its end.
+TEST_F(Playback, AStreamThatEndsWellBeforeItsDurationEndsWithTheErrorNotice) {
+    PlayFromServer("cut-short.mp4");
+    ASSERT_TRUE(RunUntil([&] { return Reached(EntityMessage::MEDIAMANAGER_VideoStarted); }));
+    ASSERT_TRUE(RunUntil([&] { return Reached(EntityMessage::MEDIAMANAGER_VideoEnded); }));
+    EXPECT_THAT(m_ui->texts, Contains("msg_content_error"));
+    EXPECT_EQ(MediaState(), EntityState::MEDIAMANAGER_Stopped);
 }
 
 // A stop more than 10 s before the end would be remembered; the 3 s film ends, which forgets any

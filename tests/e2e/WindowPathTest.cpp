@@ -49,7 +49,9 @@ protected:
                                          "SDL_AUDIODRIVER=dummy",
                                          std::string(QUENBY_BINARY_DIR) + "/quenby",
                                          "--data-dir",
-                                         (Dir() / "player").string()};
+                                         (Dir() / "player").string(),
+                                         "--log",  // the window's log on standard output, where it is read
+                                         "-"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<std::string> online = Online();
         args.insert(args.end(), online.begin(), online.end());

@@ -30,8 +30,8 @@ protected:
         std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + (Dir() / "run").string(), "SDL_AUDIODRIVER=dummy"};
         ProcessResult r;
         if (window) {
-            args.insert(args.begin(),
-                        {"-a", "-s", "-screen 0 1280x1024x24", std::string(QUENBY_BINARY_DIR) + "/quenby"});
+            args.insert(args.begin(), {"-a", "-s", "-screen 0 1280x1024x24", std::string(QUENBY_BINARY_DIR) + "/quenby",
+                                       "--log", "-"});
             r = RunProcess("/usr/bin/xvfb-run", args, EnvironmentWith(environment));
         } else {
             args.insert(args.begin(), "--headless");

@@ -1,5 +1,5 @@
 // `quenby LINK`, as the desktop runs it for a quenby:// link: a running player takes the link, and
-// the second process ends.
+// the second process ends; a bad link is refused first.
 
 #include <gmock/gmock.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/services/DeepLinkListener.h"
 #include "support/BackgroundProcess.h"
 #include "support/Process.h"
 
@@ -62,6 +63,24 @@ TEST(LinkHandler, ALinkGivenAsTheArgumentGoesToTheRunningPlayer) {
     EXPECT_TRUE(
         running.WaitForLine(std::regex(R"(Callback_Instance_LinkActivated quenby://content\?id=12, id=12, 12)")))
         << running.Output();
+
+    // A bad link is refused before it reaches the running player.
+    for (const char* bad : {"http://example.org/content?id=3", "quenby://content?name=3", "quenby://content?id=x",
+                            "quenby://catalog?id=3", "https://localhost:8443/"}) {
+        SCOPED_TRACE(bad);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{bad}, {"--deeplink", bad}}) {
+            auto refused = RunProcess(kQuenby, args);
+            EXPECT_EQ(refused.exitCode, 2);
+            EXPECT_THAT(refused.err, HasSubstr(std::string("not a link of the form quenby://content?id=N: ") + bad));
+            EXPECT_THAT(refused.err, ::testing::Not(HasSubstr("handed to the running player")));
+        }
+    }
+    // Another peer on the socket may still send one; the player logs what is missing.
+    ASSERT_TRUE(Platform::DeepLinkListener::Forward(Platform::DeepLinkListener::DefaultSocketPath(),
+                                                    "quenby://content?name=12"));
+    EXPECT_TRUE(running.WaitForLine(std::regex(R"(deep link quenby://content\?name=12 has no query parameter "id")")))
+        << running.Output();
+    EXPECT_THAT(running.Output(), ::testing::Not(HasSubstr("example.org")));
     running.Stop();
     fs::remove_all(root);
 }

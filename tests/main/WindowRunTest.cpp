@@ -48,7 +48,8 @@ protected:
             all.insert(all.begin(), "--headless");
             return RunProcess(kQuenby, all, Testing::EnvironmentWith(environment));
         }
-        all.insert(all.begin(), {"-a", "-s", "-screen 0 1280x1024x24", kQuenby});
+        // The window's log on standard output, as a headless run has it.
+        all.insert(all.begin(), {"-a", "-s", "-screen 0 1280x1024x24", kQuenby, "--log", "-"});
         // No sound card on test machines: SDL's silent driver still runs the mixer.
         return RunProcess("/usr/bin/xvfb-run", all, Testing::EnvironmentWith({"SDL_AUDIODRIVER=dummy"}));
     }

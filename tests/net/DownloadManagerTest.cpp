@@ -1,5 +1,6 @@
-// The download queue: one transfer at a time, completions in request order, the cursor rule, the
-// abort rules, and transfers to disk that leave no partial file.
+// The download queue: one transfer at a time, completions in request order, the next transfer
+// starting as the last one lands, the cursor rule, the abort rules, and transfers to disk that
+// leave no partial file.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,9 @@ protected:
         DownloadManager::DownloadTexture(
             url,
             [this](const Platform::WebRequest& request, const std::string& u) {
-                done.push_back({u, request.Error(), request.Image() != nullptr, engine.FrameCount()});
+                int running = 0;
+                for (std::size_t i = 0; i < ItemCount(); ++i) running += Item(i).state == DownloadState::Downloading;
+                done.push_back({u, request.Error(), request.Image() != nullptr, engine.FrameCount(), running});
             },
             nullptr);
     }
@@ -70,6 +73,7 @@ protected:
         std::string error;
         bool image;
         std::uint64_t frame;
+        int othersRunning;  // items Downloading while the receiver ran
     };
     std::vector<Done> done;
     std::vector<std::uint64_t> started;
@@ -88,22 +92,22 @@ TEST_F(DownloadManagerTest, ThumbnailsCompleteOneAtATimeInRequestOrder) {
         EXPECT_TRUE(done[i].image);
         EXPECT_EQ(Item(i).state, DownloadState::Done);
     }
-    // After a completion the next step moves the cursor, and the step after that starts the next item.
-    for (int i = 1; i < 3; ++i) EXPECT_EQ(started[i], done[i - 1].frame + 2) << "item " << i;
+    // The next item starts as the one before lands, in the same frame, and never earlier.
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(started[i], done[i - 1].frame) << "item " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(done[i].othersRunning, 0) << "item " << i;
     EXPECT_EQ(server->ConnectionCount(), 1u);
 }
 
-TEST_F(DownloadManagerTest, ARequestAfterTheLastDoneItemStartsAtTheSecondStep) {
+TEST_F(DownloadManagerTest, ARequestAfterTheLastDoneItemStartsAtTheNextStep) {
     Thumbnail(server->Url("/t0.png"));
     ASSERT_TRUE(FramesUntil([&] { return done.size() == 1; }));
     RunFrames(3);
     EXPECT_EQ(DownloadManager::m_currentDownloadInd, 0) << "the cursor rests on the last item";
     Thumbnail(server->Url("/t1.png"));
+    EXPECT_EQ(Item(1).state, DownloadState::Queued) << "nothing starts at the request";
     Frame();
     EXPECT_EQ(DownloadManager::m_currentDownloadInd, 1);
-    EXPECT_EQ(Item(1).state, DownloadState::Queued);
-    Frame();
-    EXPECT_EQ(Item(1).state, DownloadState::Downloading);
+    EXPECT_NE(Item(1).state, DownloadState::Queued);
 }
 
 TEST_F(DownloadManagerTest, AbortingTexturesLeavesVideosAndTheCursor) {
@@ -133,7 +137,7 @@ TEST_F(DownloadManagerTest, AbortingTexturesLeavesVideosAndTheCursor) {
     server->Release();
 }
 
-TEST_F(DownloadManagerTest, AbortingAllRewindsTheCursorWhichWalksOnePerFrame) {
+TEST_F(DownloadManagerTest, AbortingAllRewindsTheCursorWhichPassesTheAbortedItemsInOneStep) {
     server->Route("/held.png", LoopbackReply::Bytes(MakePng(2, 2), "image/png").Held());
     Thumbnail(server->Url("/t0.png"));
     Thumbnail(server->Url("/held.png"));
@@ -144,9 +148,9 @@ TEST_F(DownloadManagerTest, AbortingAllRewindsTheCursorWhichWalksOnePerFrame) {
     EXPECT_EQ(DownloadManager::m_currentDownloadInd, 0);
     Thumbnail(server->Url("/t3.png"));
     cursor.clear();
-    for (int i = 0; i < 4; ++i) Frame();
-    EXPECT_EQ(cursor, (std::vector<std::int32_t>{1, 2, 3, 3}));
-    EXPECT_EQ(started[3], engine.FrameCount()) << "started by the step after the cursor reached it";
+    for (int i = 0; i < 2; ++i) Frame();
+    EXPECT_EQ(cursor, (std::vector<std::int32_t>{3, 3}));
+    EXPECT_EQ(started[3], engine.FrameCount() - 1) << "started by the first step";
     ASSERT_TRUE(FramesUntil([&] { return done.size() == 3; }));
     EXPECT_EQ(done.back().url, server->Url("/t3.png"));
     server->Release();
@@ -283,8 +287,9 @@ TEST_F(DownloadManagerTest, ThumbnailsOfTheCacheLoadThroughTheirLocalFileUrl) {
 }
 
 TEST_F(DownloadManagerTest, TheQueueEndsWithItsSceneAndStartsAfreshInTheNext) {
+    server->Route("/held.png", LoopbackReply::Bytes(MakePng(2, 2), "image/png").Held());
     Thumbnail(server->Url("/t0.png"));
-    Thumbnail(server->Url("/t1.png"));
+    Thumbnail(server->Url("/held.png"));
     ASSERT_TRUE(FramesUntil([&] { return done.size() == 1 && DownloadManager::m_currentDownloadInd == 1; }));
     engine.RegisterScene("Next", [](Platform::Scene& s) { s.CreateRoot("Driver").AddComponent<QueueDriver>(); });
     engine.LoadScene("Next");
@@ -295,6 +300,7 @@ TEST_F(DownloadManagerTest, TheQueueEndsWithItsSceneAndStartsAfreshInTheNext) {
     EXPECT_EQ(&DownloadManager::m_downloaderObj.Get()->GetScene(), engine.GetScene("Next"));
     ASSERT_TRUE(PumpUntil([&] { return done.size() == 2; }));
     EXPECT_EQ(done[1].url, server->Url("/t2.png"));
+    server->Release();
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ TEST(LocalCache, ContentPrefixAndVideoNames) {
     EXPECT_EQ(LocalCache::ContentPrefix("Rock & Roll?", 1), "_Rock___Roll__1_");
     EXPECT_EQ(LocalCache::LocalVideoName(true, "La casa blu", 42, "film(1).mp4"), "_La_casa_blu_42_film_1_.mp4");
     EXPECT_EQ(LocalCache::LocalVideoName(false, "La casa blu", 42, "film(1).mp4"), "film_1_.mp4");
+    // A version the server adds to the address is no part of the name.
+    EXPECT_EQ(LocalCache::LocalVideoName(true, "La casa blu", 42, "film.mp4?v=2a-6b.1-9"), "_La_casa_blu_42_film.mp4");
     // Alone, a name that is no file of the folder is made one.
     EXPECT_EQ(LocalCache::LocalVideoName(false, "x", 1, ".."), "_..");
     EXPECT_EQ(LocalCache::LocalVideoName(false, "x", 1, "."), "_.");

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -420,6 +421,29 @@ TEST_F(MediaManagerTest, AnInterruptedPlaybackResumesWhereItStopped) {
     fake->calls.clear();
     Play();
     EXPECT_EQ(media->ResumeSeekPosition(), 0);
+}
+
+// Online, an end well before the duration is a lost server: the notice, and the next play goes on
+// from there; an end within the last second is the film's own.
+TEST_F(MediaManagerTest, OnlineAnEarlyEndIsALostServerAndKeepsThePosition) {
+    struct Case {
+        int endAt;
+        bool lost;
+    };
+    for (const Case& c : {Case{12000, true}, Case{59500, false}}) {
+        SCOPED_TRACE(c.endAt);
+        PlayToFirstFrame(60000);
+        Sent().clear();
+        fake->ReachEnd(c.endAt);
+        RunFrames(1);
+        EXPECT_EQ(c.lost, std::find(Sent().begin(), Sent().end(),
+                                    "UImanager UIMANAGER_SetTextInfo \"msg_content_error\"") != Sent().end());
+        EXPECT_THAT(Sent(), Contains("CatalogManager MEDIAMANAGER_VideoEnded"));
+        EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Stopped);
+        Play();
+        EXPECT_EQ(media->ResumeSeekPosition(), c.lost ? c.endAt : 0);
+        EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
+    }
 }
 
 TEST_F(MediaManagerTest, AStopNearTheEndOrWithoutIdIsNotRemembered) {

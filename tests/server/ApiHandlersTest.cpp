@@ -39,10 +39,10 @@ TEST_F(ApiHandlersTest, TextsThatAreNotUtf8AreAnsweredAsValidJson) {
             {{"JSON", "{\"request_type\":\"device_registration\",\"data\":{\"imei\":\"\xff\",\"name\":\"\xfe\"}}"}}}),
     };
     for (const ApiReply& reply : replies) {
-        const auto body = nlohmann::json::parse(reply.body, nullptr, false);
-        ASSERT_FALSE(body.is_discarded()) << reply.body;
-        EXPECT_TRUE(body.contains("status")) << reply.body;
-        EXPECT_NE(reply.status, 500) << reply.body;
+        const auto body = nlohmann::json::parse(*reply.body, nullptr, false);
+        ASSERT_FALSE(body.is_discarded()) << *reply.body;
+        EXPECT_TRUE(body.contains("status")) << *reply.body;
+        EXPECT_NE(reply.status, 500) << *reply.body;
     }
 }
 

@@ -83,8 +83,28 @@ TEST_F(ApiTest, ListsTheOwnersContentsWithLiveRatings) {
         EXPECT_EQ(contents[0]["name"], "Night Train");
         EXPECT_EQ(contents[0]["ratings"]["total"], 1);
         EXPECT_EQ(contents[0]["ratings"]["details"]["0.8"], 1);
-        EXPECT_EQ(contents[0]["data"]["full_url"], m_server.PublicUrl() + "/media/films/night-train.mp4");
+        EXPECT_TRUE(contents[0]["data"]["full_url"].get<std::string>().starts_with(m_server.PublicUrl() +
+                                                                                   "/media/films/night-train.mp4?v="));
         EXPECT_EQ(contents[1]["ratings"]["total"], 0);
+    }
+}
+
+// The list's text is kept between requests; every stored vote must show in the next list, for
+// each filter kept, whatever order its tags are given in.
+TEST_F(ApiTest, AListAfterAVoteShowsTheVote) {
+    const int device = Register("voter");
+    const std::string filters[] = {"", "#live,#highlights", "#highlights #live"};
+    for (const std::string& tags : filters) {
+        ASSERT_EQ(m_client.PostJson("/contents/api", PhoneContentsRequest(tags)).status, 200);
+    }
+    for (const float rating : {0.8f, 0.2f, -1.0f}) {
+        ASSERT_EQ(m_client.PostJson(Device(device) + "/rate", Vote(1, rating)).status, 200);
+        for (const std::string& tags : filters) {
+            const Json first =
+                m_client.PostJson("/contents/api", PhoneContentsRequest(tags)).Json()["data"]["contents"][0];
+            EXPECT_EQ(first["ratings"]["total"], rating > 0 ? 1 : 0) << tags << " after " << rating;
+            EXPECT_EQ(first["ratings"]["details"]["0.2"], rating == 0.2f ? 1 : 0) << tags << " after " << rating;
+        }
     }
 }
 
@@ -193,7 +213,7 @@ TEST_F(ApiTest, RefusesBadRequestsWithAnErrorAndLeavesTheStoreAlone) {
         {"vote: withdrawal for unknown content", "POST", "/ws/device/{device}/rate", Form(Vote(99, -1.0f)), kForm, 404},
         {"ratings: unknown device", "GET", "/ws/device/999999/ratings", "", "", 404},
         {"unknown address", "GET", "/nothing", "", "", 404},
-        {"registration by GET", "GET", "/api", "", "", 404},
+        {"registration by GET", "GET", "/api", "", "", 405},
         {"body too large", "POST", "/api", std::string(100000, 'x'), "text/plain", 413},
     };
     for (const BadRequest& testCase : cases) {

@@ -35,9 +35,12 @@ TEST_F(CatalogTest, ServesContentPlatformRecordsWithAddressesAndLiveRatings) {
     const auto records = catalog.Records(152, {}, kBase, {{1, votes}});
     ASSERT_EQ(Ids(records), (std::vector<int>{1, 2, 4}));
 
+    // A film's address names the version of its file.
+    const std::string version = "?v=" + m_media.Version(TestContent::kFilm);
     EXPECT_EQ(records[0].dump(), nlohmann::ordered_json::parse(R"({
         "id": 1, "name": "Night Train", "type": "VIDEO", "is360": false, "stereo": "NONE", "view": "flat",
-        "data": {"full_url": "https://127.0.0.1:8443/media/films/night-train.mp4", "filesize": 200000},
+        "data": {"full_url": "https://127.0.0.1:8443/media/films/night-train.mp4)" +
+                                                               version + R"(", "filesize": 200000},
         "thumbnail": {"sizes": {"medium": "https://127.0.0.1:8443/media/thumbs/night-train.jpg"}, "filesize": 500},
         "tags": ["#live", "#highlights"], "info": "A night journey.",
         "ratings": {"total": 2, "mean": 0.8, "details": {"0.2": 0, "0.4": 0, "0.6": 0, "0.8": 2, "1": 0}}})")
@@ -45,7 +48,8 @@ TEST_F(CatalogTest, ServesContentPlatformRecordsWithAddressesAndLiveRatings) {
     EXPECT_EQ(records[1]["is360"], true);
     EXPECT_EQ(records[1]["stereo"], "TOP_BOTTOM");
     EXPECT_EQ(records[1]["data"]["full_url"],
-              "https://127.0.0.1:8443/media/films/Harbour%20Lights%20(Director's%20Cut).mp4");
+              "https://127.0.0.1:8443/media/films/Harbour%20Lights%20(Director's%20Cut).mp4?v=" +
+                  m_media.Version(TestContent::kOddFilm));
     EXPECT_EQ(records[1]["info"], "");
     EXPECT_EQ(records[1]["ratings"]["total"], 0);
     EXPECT_EQ(records[2]["type"], "IMAGE");
@@ -103,9 +107,28 @@ TEST_F(CatalogTest, ListsOnlyContentsCarryingEveryAskedTag) {
 }
 
 struct BadCatalogCase {
-    const char* json;
+    std::string json;
     const char* problem;
 };
+
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int copy = 0; copy < times; ++copy) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// One content of films/alpine.mp4 with this title and description.
+std::string OneContent(const std::string& name, const std::string& info) {
+    return R"({"contents": [{"id": 3, "name": ")" + name + R"(", "info": ")" + info +
+           R"(", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png", "tags": []}]})";
+}
+
+TEST_F(CatalogTest, TakesTitlesAndDescriptionsUpToTheirLengthInCharacters) {
+    m_content.WriteCatalog(OneContent(Repeated("\u00e9", 500), Repeated("\u00e9", 10000)));
+    EXPECT_EQ(Load().Size(), 1U);
+}
 
 TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault) {
     const BadCatalogCase cases[] = {
@@ -119,7 +142,9 @@ TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault) {
         {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
              "tags": []}, {"id": 1, "name": "B", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
              "tags": []}]})",
-         "content #2 (id 1) repeats an id"},
+         "content #2 (id 1) repeats the id of content #1"},
+        {OneContent(Repeated("\u00e9", 501), "x"), "content #1 (id 3) \"name\" has 501 characters, more than the 500"},
+        {OneContent("A", Repeated("ab", 5001)), "content #1 (id 3) \"info\" has 10002 characters, more than the 10000"},
         {R"({"contents": [{"id": 1, "name": "", "media": "films/alpine.mp4", "thumbnail": "x", "tags": []}]})",
          "empty \"name\""},
         {R"({"contents": [{"id": 1, "name": "A", "view": "360", "media": "films/alpine.mp4", "thumbnail": "x",

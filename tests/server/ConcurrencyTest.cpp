@@ -135,6 +135,34 @@ TEST(ServersSharingAStoreTest, TwoServersOnOnePostgresqlAgreeWithARecount) {
     RunDevicesAndRecount({&first, &second});
 }
 
+// Each server keeps its list's text; a vote taken by the other server must show in it all the same.
+TEST(ServersSharingAStoreTest, AVoteOnOneServerShowsInTheOthersNextList) {
+    TestContent content;
+    std::string skipReason;
+    const std::string url = TestStores::NewUrl("postgresql", TempFolder(), skipReason);
+    if (url.empty()) {
+        GTEST_SKIP() << skipReason;
+    }
+    const TestServer voting(content, url);
+    const TestServer listing(content, url);
+    TestClient voter = voting.Client();
+    TestClient lister = listing.Client();
+    const auto firstTotal = [&lister] {
+        return lister.PostJson("/contents/api", R"({"request_type":"list","data":{"owner_id":152}})")
+            .Json()["data"]["contents"][0]["ratings"]["total"]
+            .get<int>();
+    };
+    ASSERT_EQ(firstTotal(), 0);
+    const int device =
+        voter.PostJson("/api", R"({"request_type":"device_registration","data":{"imei":"a","name":"b"}})")
+            .Json()["data"]["device_id"]
+            .get<int>();
+    ASSERT_EQ(
+        voter.PostJson("/ws/device/" + std::to_string(device) + "/rate", R"({"content_id":1,"rating":0.6})").status,
+        200);
+    EXPECT_EQ(firstTotal(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ConcurrencyTest, testing::ValuesIn(TestStores::Kinds()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -150,16 +150,33 @@ struct FailureCase {
 
 TEST_F(FilmImportTest, AFailureLeavesTheFolderAsItWasAndSaysWhatFailed) {
     MakeFilm("film.mp4");
+    MakeFilm("one-frame.mp4", {"-frames:v", "1"});
+    MakeFilm("poster.jpg", {"-c:v", "mjpeg", "-frames:v", "1"});
     std::ofstream(m_source.Path() / "notes.mp4") << "not a film";
+    // A film whose pictures are all zeros: ffprobe reads its header, ffmpeg decodes no frame.
+    {
+        std::string bytes = Slurp(MakeFilm("damaged.mp4", {"-movflags", "+faststart"}));
+        const std::size_t pictures = bytes.find("mdat") + 4;
+        bytes.replace(pictures, std::string::npos, bytes.size() - pictures, '\0');
+        std::ofstream(m_source.Path() / "damaged.mp4", std::ios::binary) << bytes;
+    }
     const FailureCase cases[] = {
         {"a missing film", {.file = "none.mp4"}, "--add-film {source}/none.mp4: no such file"},
         {"an unknown view", {.file = "film.mp4", .view = "stereo180"}, "--view stereo180: expected one of flat,"},
         {"a file ffprobe cannot read", {.file = "notes.mp4"}, "ffprobe cannot read the film {source}/notes.mp4"},
-        // With the view given there is no probe: the copy is made, then the thumbnail fails.
-        {"a file ffmpeg cannot read", {.file = "notes.mp4", .view = "flat"}, "cannot make the thumbnail"},
-        // The folders made for the film go again too.
-        {"a file ffmpeg cannot read, in an empty folder",
+        {"a file ffprobe cannot read, view given",
          {.file = "notes.mp4", .view = "flat"},
+         "ffprobe cannot read the film {source}/notes.mp4"},
+        {"a still picture", {.file = "poster.jpg"}, "--add-film {source}/poster.jpg: a still picture, not a film"},
+        {"a still picture, view given",
+         {.file = "poster.jpg", .view = "flat"},
+         "--add-film {source}/poster.jpg: a still picture, not a film"},
+        {"a film of one frame", {.file = "one-frame.mp4"}, "a still picture, not a film"},
+        // The copy is made, then the thumbnail fails.
+        {"a film ffmpeg cannot decode", {.file = "damaged.mp4", .view = "flat"}, "cannot make the thumbnail"},
+        // The folders made for the film go again too.
+        {"a film ffmpeg cannot decode, in an empty folder",
+         {.file = "damaged.mp4", .view = "flat"},
          "cannot make the thumbnail",
          nullptr,
          true},
@@ -230,6 +247,7 @@ TEST_F(FilmImportTest, TheProbeReadsTheStereoLayoutOfTheStreams) {
         EXPECT_EQ(facts.width, 128);
         EXPECT_EQ(facts.height, 64);
         EXPECT_FALSE(facts.spherical);
+        EXPECT_FALSE(facts.still);
     }
 }
 
@@ -243,6 +261,9 @@ TEST(FilmProbeParse, OddMembersOfTheAnswerCountAsUnknown) {
     EXPECT_FALSE(facts.spherical);
     EXPECT_EQ(facts.stereo, std::nullopt);
     EXPECT_EQ(FilmProbe::Parse(R"({"streams":[{"width":3840,"height":1920}]})", "a.mp4").width, 3840);
+    // The only picture of a sound file is its cover, not a video stream.
+    EXPECT_THROW(FilmProbe::Parse(R"({"streams":[{"disposition":{"attached_pic":1}}]})", "song.m4a"),
+                 std::runtime_error);
 }
 
 // The spherical side data as ffprobe writes it; a tiled frame's bounds are the pixels cut off.

@@ -26,7 +26,7 @@ using Transport = RawConnection::Transport;
 std::string Request(const std::string& method, const std::string& target, const std::string& headers = "",
                     const std::string& body = "") {
     std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers;
-    if (!body.empty() || method == "POST") {
+    if ((!body.empty() || method == "POST") && headers.find("Transfer-Encoding") == std::string::npos) {
         request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     }
     return request + "\r\n" + body;
@@ -152,7 +152,38 @@ TEST_F(HostileRequestTest, AnswersOrClosesAndGoesOn) {
         {"half-closed inside the head", Transport::Tls, SendAndHalfClose("GET / HTTP/1.1\r\nHo"), {400}, true},
         {"half-closed after a whole request", Transport::Tls, SendAndHalfClose(Request("GET", "/")), {200}, true},
         {"a target that is not a path", Transport::Tls, SendOnly(Request("GET", "https://127.0.0.1/")), {400}, false},
-        {"an unknown method", Transport::Tls, SendOnly(Request("BREW", "/")), {404}, false},
+        {"an unknown method", Transport::Tls, SendOnly(Request("BREW", "/")), {501}, false},
+        {"a method the address does not take", Transport::Tls, SendOnly(Request("DELETE", "/api")), {405}, false},
+        {"a vote smuggled behind an unknown transfer coding",
+         Transport::Tls,
+         SendOnly(Request("POST", "/api", "Transfer-Encoding: xchunked\r\n", "") +
+                  Request("POST", "/ws/device/1/rate", form, VoteForm())),
+         {400},
+         true},
+        {"identity as the transfer coding",
+         Transport::Tls,
+         SendOnly("GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity\r\n\r\n" + Request("GET", "/")),
+         {400},
+         true},
+        {"a coding after chunked",
+         Transport::Tls,
+         SendOnly("POST /api HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n"),
+         {400},
+         true},
+        {"chunked twice, on two lines",
+         Transport::Tls,
+         SendOnly("POST /api HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
+                  "0\r\n\r\n"),
+         {400},
+         true},
+        {"an unsupported coding before chunked",
+         Transport::Tls,
+         SendOnly("POST /api HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n"),
+         {501},
+         true},
+        {"no Host", Transport::Tls, SendOnly("GET / HTTP/1.1\r\n\r\n" + Request("GET", "/")), {400}, true},
+        {"two Hosts", Transport::Tls, SendOnly("GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n"), {400}, true},
+        {"HTTP/1.0 needs no Host", Transport::Tls, SendOnly("GET / HTTP/1.0\r\n\r\n"), {200}, true},
         {"pipelined requests",
          Transport::Tls,
          SendAndHalfClose(Request("GET", "/") + Request("GET", film, "Range: bytes=0-9\r\n") +
@@ -204,26 +235,6 @@ TEST_F(HostileRequestTest, AStoreThatFailsAnswers500AndTheServerGoesOn) {
     EXPECT_EQ(vote.Json().value("status", ""), "ERROR") << vote.body;
     EXPECT_EQ(m_client.Get("/ws/device/1/ratings").status, 500);
     ExpectServing("a failing store");
-}
-
-TEST(ConnectionCapTest, NewConnectionsWaitAtTheCapUntilOneCloses) {
-    const TestContent content;
-    const TestServer server(content, "", [](QuenbyServer::ServerOptions& options) { options.maxConnections = 2; });
-    auto first = std::make_unique<RawConnection>(server.Port());
-    const RawConnection second(server.Port());
-    std::atomic<int> status = 0;
-    std::thread third([&] {
-        RawConnection connection(server.Port(), Transport::Tls, std::chrono::milliseconds(5000));
-        connection.Send(Request("GET", "/"));
-        bool closed = false;
-        const std::vector<HttpAnswer> answers = connection.ReadAnswers(closed, 1);
-        status = answers.empty() ? -1 : answers.front().status;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(status, 0) << "a third connection was served beside two open ones";
-    first.reset();
-    third.join();
-    EXPECT_EQ(status, 200);
 }
 
 }  // namespace

@@ -18,8 +18,10 @@ const std::string kFilm = "/media/" + std::string(TestContent::kFilm);
 class MediaCachingTest : public testing::Test {
 protected:
     // Over a raw connection: the HTTPS test client cannot read a 304, which has no Content-Length.
-    HttpAnswer Get(const TestClient::Headers& headers) {
-        std::string request = "GET " + kFilm + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    HttpAnswer Get(const TestClient::Headers& headers) { return GetAt(kFilm, headers); }
+
+    HttpAnswer GetAt(const std::string& target, const TestClient::Headers& headers) {
+        std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         for (const auto& [name, value] : headers) {
             request += name + ": " + value + "\r\n";
         }
@@ -105,6 +107,43 @@ TEST_F(MediaCachingTest, AResumeAcrossAReplacedFileGetsTheWholeNewFile) {
     EXPECT_TRUE(resumed.body == replacement);
     EXPECT_EQ(Get({{"If-None-Match", oldTag}}).status, 200);
     EXPECT_EQ(Get({{"If-None-Match", resumed.Header("ETag")}}).status, 304);
+}
+
+// The version of a media address: its entity tag without the quotes.
+std::string VersionOf(const std::string& tag) { return tag.substr(1, tag.size() - 2); }
+
+TEST_F(MediaCachingTest, AVersionedAddressRefusesAPartOfAnotherVersion) {
+    const std::string oldVersion = VersionOf(Get({}).Header("ETag"));
+    const std::string replacement = TestContent::Bytes(150000, 9);
+    m_content.WriteFile(TestContent::kFilm, replacement);
+    const std::string newVersion = VersionOf(Get({}).Header("ETag"));
+    ASSERT_NE(oldVersion, newVersion);
+
+    const struct {
+        const char* what;
+        std::string target;
+        TestClient::Headers headers;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"a part of the old version", kFilm + "?v=" + oldVersion, {{"Range", "bytes=100-"}}, 412, ""},
+        {"the whole old version", kFilm + "?v=" + oldVersion, {}, 200, replacement},
+        {"a part of the current version",
+         kFilm + "?v=" + newVersion,
+         {{"Range", "bytes=100-"}},
+         206,
+         replacement.substr(100)},
+        {"a part by the plain address", kFilm, {{"Range", "bytes=100-"}}, 206, replacement.substr(100)},
+    };
+    for (const auto& testCase : cases) {
+        const HttpAnswer answer = GetAt(testCase.target, testCase.headers);
+        EXPECT_EQ(answer.status, testCase.status) << testCase.what;
+        if (testCase.status == 412) {
+            EXPECT_NE(answer.body.find("\"ERROR\""), std::string::npos) << testCase.what << ": " << answer.body;
+        } else {
+            EXPECT_TRUE(answer.body == testCase.body) << testCase.what;
+        }
+    }
 }
 
 TEST_F(MediaCachingTest, HeadGivesTheValidatorsAndIgnoresTheRange) {

@@ -67,6 +67,7 @@ TEST(ServerOptionsTest, CheckNamesTheBadSetting) {
         {ServerOptions{.contentDir = "d", .publicUrl = "ftp://host"}, "--public-url"},
         {ServerOptions{.contentDir = "d", .threads = -1}, "--threads"},
         {ServerOptions{.contentDir = "d", .maxConnections = 0}, "--max-connections"},
+        {ServerOptions{.contentDir = "d", .maxPerAddress = 0}, "--max-per-address"},
         {ServerOptions{.contentDir = "d", .headTimeout = 0}, "--head-timeout"},
         {ServerOptions{.contentDir = "d", .sendTimeout = -5}, "--send-timeout"},
     };

@@ -35,11 +35,17 @@ TEST_F(ServerProgramTest, HelpNamesEveryOption) {
     ChildProcess program(arguments, {.captureOutput = true});
     const std::string help = program.ReadOutput();
     EXPECT_EQ(program.Wait(), 0);
-    for (const char* option :
-         {"--content", "--listen", "--cert", "--key", "--db", "--public-url", "--threads", "--max-connections",
-          "--handshake-timeout", "--head-timeout", "--body-timeout", "--idle-timeout", "--send-timeout"}) {
+    for (const char* option : {"--content", "--listen", "--cert", "--key", "--db", "--public-url", "--threads",
+                               "--max-connections", "--max-per-address", "--handshake-timeout", "--head-timeout",
+                               "--body-timeout", "--idle-timeout", "--send-timeout"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option << " missing from\n" << help;
     }
+}
+
+TEST_F(ServerProgramTest, VersionNeedsNoContentFolder) {
+    const auto [exitCode, output] = Run({"--version"});
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex(R"(^quenby-server \d+\.\d+\.\d+\n)"))) << output;
 }
 
 struct StartFailure {

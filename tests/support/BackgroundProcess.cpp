@@ -84,9 +84,9 @@ std::string BackgroundProcess::Output() const {
     return m_output;
 }
 
-int BackgroundProcess::Stop() {
+int BackgroundProcess::Stop(int signal) {
     if (!m_exitCode) {
-        ::kill(m_pid, SIGTERM);
+        ::kill(m_pid, signal);
         int status = 0;
         ::waitpid(m_pid, &status, 0);
         m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -8,6 +8,7 @@
 //   ... server.Output() ...
 //   server.Stop();
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -40,8 +41,8 @@ public:
                        std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Everything the program wrote so far.
     std::string Output() const;
-    // Sends SIGTERM and waits for the program to end; its exit code, -1 when a signal ended it.
-    int Stop();
+    // Sends `signal` and waits for the program to end; its exit code, -1 when a signal ended it.
+    int Stop(int signal = SIGTERM);
 
 private:
     void Collect(int fd);

@@ -144,26 +144,29 @@ void Engine::Register(const std::shared_ptr<Component>& component) {
 }
 
 void Engine::BecameLive(Component& component) {
-    if (!component.m_started) m_toStart.push_back(component.weak_from_this());
+    if (!component.m_started) m_toStart.push_back({component.m_creationIndex, component.weak_from_this()});
     if (!component.m_inUpdateList && !component.m_noUpdate) {
         component.m_inUpdateList = true;
-        m_toUpdate.push_back(component.weak_from_this());
-        m_toUpdateUnsorted = true;
+        Enlist(m_toUpdate, component, m_toUpdateUnsorted);
     }
 }
 
 void Engine::AddTaskOwner(Component& component) {
     if (component.m_inTaskOwners) return;
     component.m_inTaskOwners = true;
-    m_taskOwners.push_back(component.weak_from_this());
-    m_taskOwnersUnsorted = true;
+    Enlist(m_taskOwners, component, m_taskOwnersUnsorted);
 }
 
-void Engine::SortByCreation(std::vector<std::weak_ptr<Component>>& list) {
-    std::erase_if(list, [](const auto& w) { return w.expired(); });
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        return a.lock()->m_creationIndex < b.lock()->m_creationIndex;
-    });
+void Engine::Enlist(ComponentList& list, Component& component, bool& unsorted) {
+    // Appended; the list is sorted before its next walk only when this broke the order.
+    if (!list.empty() && list.back().creation > component.m_creationIndex) unsorted = true;
+    list.push_back({component.m_creationIndex, component.weak_from_this()});
+}
+
+void Engine::SortByCreation(ComponentList& list) {
+    std::erase_if(list, [](const Listed& l) { return l.component.expired(); });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Listed& a, const Listed& b) { return a.creation < b.creation; });
 }
 
 void Engine::RequestDestroy(Handle<SceneObject> object) { m_destroyRequests.push_back(std::move(object)); }
@@ -209,7 +212,7 @@ void Engine::StartNewComponents() {
     // those before them.
     SortByCreation(m_toStart);
     for (std::size_t i = 0; i < m_toStart.size(); ++i) {
-        std::shared_ptr<Component> c = m_toStart[i].lock();
+        std::shared_ptr<Component> c = m_toStart[i].component.lock();
         if (!c || c->m_started || c->m_destroyed || !c->IsActiveAndEnabled()) continue;
         c->m_started = true;
         Guard([&] { c->Start(); });
@@ -223,17 +226,17 @@ void Engine::UpdateComponents() {
     m_toUpdateUnsorted = false;
     // By index: an update may make more components active, which join at the end.
     for (std::size_t i = 0; i < m_toUpdate.size(); ++i) {
-        std::shared_ptr<Component> c = m_toUpdate[i].lock();
+        std::shared_ptr<Component> c = m_toUpdate[i].component.lock();
         if (!c) continue;
         if (c->m_destroyed || !c->m_enableNotified || c->m_noUpdate) {
             // Out of the list until it becomes active again.
             c->m_inUpdateList = false;
-            m_toUpdate[i].reset();
+            m_toUpdate[i].component.reset();
             continue;
         }
         if (c->m_started) Guard([&] { c->Update(); });
     }
-    std::erase_if(m_toUpdate, [](const auto& w) { return w.expired(); });
+    std::erase_if(m_toUpdate, [](const Listed& l) { return l.component.expired(); });
 }
 
 void Engine::CollectNotifications() {
@@ -246,16 +249,16 @@ void Engine::AdvanceTasks(TaskWait wait) {
     if (m_taskOwnersUnsorted) SortByCreation(m_taskOwners);
     m_taskOwnersUnsorted = false;
     for (std::size_t i = 0; i < m_taskOwners.size(); ++i) {
-        std::shared_ptr<Component> c = m_taskOwners[i].lock();
+        std::shared_ptr<Component> c = m_taskOwners[i].component.lock();
         if (!c) continue;
         if (c->m_destroyed || c->m_tasks.Empty()) {
             c->m_inTaskOwners = false;
-            m_taskOwners[i].reset();
+            m_taskOwners[i].component.reset();
             continue;
         }
         c->m_tasks.Advance(wait, m_frameCount);
     }
-    std::erase_if(m_taskOwners, [](const auto& w) { return w.expired(); });
+    std::erase_if(m_taskOwners, [](const Listed& l) { return l.component.expired(); });
 }
 
 void Engine::Draw() {

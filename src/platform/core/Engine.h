@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameWaker.h"
 #include "platform/core/Handle.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/core/Task.h"
@@ -114,6 +115,8 @@ public:
     const VideoBackendFactory& GetVideoBackendFactory() const { return m_videoBackends; }
     // Work handed over from other threads, run in the notification step.
     MainThreadQueue& GetMainThread() { return m_mainThread; }
+    // What background services call to wake a runtime sleeping between frames (any thread).
+    FrameWaker& GetWaker() { return m_waker; }
     // In memory until a runtime sets the desktop's.
     Clipboard& GetClipboard() { return *m_clipboard; }
     void SetClipboard(std::unique_ptr<Clipboard> clipboard) { m_clipboard = std::move(clipboard); }
@@ -157,16 +160,25 @@ private:
     friend class SceneObject;
     void BecameLive(Component& component);
     void AddTaskOwner(Component& component);
-    static void SortByCreation(std::vector<std::weak_ptr<Component>>& list);
+    // An entry of those lists, with the creation index kept beside it so that ordering needs no
+    // lock of the component.
+    struct Listed {
+        std::uint64_t creation;
+        std::weak_ptr<Component> component;
+    };
+    using ComponentList = std::vector<Listed>;
+    static void SortByCreation(ComponentList& list);
+    // Adds `component` at the end, noting in `unsorted` when that broke the creation order.
+    static void Enlist(ComponentList& list, Component& component, bool& unsorted);
 
     std::map<std::string, SceneBuilder> m_builders;
     std::vector<std::unique_ptr<Scene>> m_scenes;
     std::unique_ptr<Scene> m_keptScene;
     std::vector<PendingSceneChange> m_pendingSceneChanges;
 
-    std::vector<std::weak_ptr<Component>> m_toStart;
-    std::vector<std::weak_ptr<Component>> m_toUpdate;
-    std::vector<std::weak_ptr<Component>> m_taskOwners;
+    ComponentList m_toStart;
+    ComponentList m_toUpdate;
+    ComponentList m_taskOwners;
     bool m_toUpdateUnsorted = false;
     bool m_taskOwnersUnsorted = false;
     std::uint64_t m_nextCreationIndex = 1;
@@ -193,6 +205,7 @@ private:
     TextResources m_textResources;
     XRDevice m_xr;
     DeepLinkListener m_deepLinks;
+    FrameWaker m_waker;
     MainThreadQueue m_mainThread;
     std::unique_ptr<Clipboard> m_clipboard;
     std::unique_ptr<ShareSheet> m_shareSheet;

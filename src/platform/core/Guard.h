@@ -18,9 +18,9 @@ bool Guard(F&& work) noexcept {
         std::forward<F>(work)();
         return true;
     } catch (const std::exception& e) {
-        Log::Line(e.what());
+        Log::Warning(e.what());
     } catch (...) {
-        Log::Line("unknown failure");
+        Log::Warning("unknown failure");
     }
     return false;
 }

@@ -33,20 +33,27 @@ std::string Log::Escape(std::string_view text) {
     return out;
 }
 
-void Log::Line(std::string_view text) {
-    std::string line = Escape(text);
+namespace {
+void Write(std::string_view text, bool warning) {
+    std::string line = Log::Escape(text);
     line += '\n';
     Sink& sink = TheSink();
     std::lock_guard lock(sink.mutex);
-    if (sink.console) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
+    if (sink.console || warning) {
+        std::FILE* out = sink.console ? stdout : stderr;
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fflush(out);
     }
     if (sink.file.is_open()) {
         sink.file << line;
         sink.file.flush();
     }
 }
+}  // namespace
+
+void Log::Line(std::string_view text) { Write(text, false); }
+
+void Log::Warning(std::string_view text) { Write(text, true); }
 
 void Log::OpenFile(const std::string& path) {
     Sink& sink = TheSink();

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "platform/core/Engine.h"
 #include "platform/curl/CurlTransfer.h"
 #include "platform/render/ImageDecoder.h"
 
@@ -44,6 +45,7 @@ void InitCurlOnce() {
 
 struct CurlWebService::Impl {
     CurlSettings settings;
+    FrameWaker* waker = nullptr;
     CURLM* multi = nullptr;
     CURLSH* share = nullptr;
 
@@ -64,11 +66,14 @@ struct CurlWebService::Impl {
     std::thread decoder;
 
     void Post(WebTransferEvent event) {
+        // Only an ending is worth a frame of its own; progress waits for the next one.
+        const bool final = event.final;
         {
             std::lock_guard lock(eventMutex);
             events.push_back(std::move(event));
         }
         eventReady.notify_one();
+        if (final) waker->Wake();
     }
 
     void Push(Command command) {
@@ -179,6 +184,7 @@ CurlWebService::CurlWebService(Engine& engine, CurlWebOptions options)
     InitCurlOnce();
     if (!options.caFile.empty() && !std::ifstream(options.caFile))
         throw std::runtime_error("the CA file " + options.caFile + " cannot be read");
+    m_impl->waker = &engine.GetWaker();
     m_impl->settings.caFile = options.caFile;
     m_impl->settings.stallSeconds = options.stallSeconds;
     m_impl->multi = curl_multi_init();

@@ -2,8 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
+
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/gl/GlStateBytes.h"
 #include "platform/render/Camera.h"
 
 namespace Quenby::Platform {
@@ -14,12 +17,44 @@ GlRenderer::GlRenderer(GlProcAddress procAddress)
 void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int height) {
     // A minimised window has no pixels to draw.
     if (width <= 0 || height <= 0) return;
+    Prepare(engine);
+    Paint(engine, framebuffer, width, height);
+}
+
+bool GlRenderer::RenderIfChanged(Engine& engine, unsigned framebuffer, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    Prepare(engine);
+    GatherState(width, height, m_gathered);
+    const bool headset = engine.GetXRDevice().LoadedDeviceName() != XRDevice::kNone;
+    if (!headset && m_gathered == m_shown && m_textures.Changes() == m_shownChanges) return false;
+    Paint(engine, framebuffer, width, height);
+    std::swap(m_shown, m_gathered);
+    m_shownChanges = m_textures.Changes();
+    return true;
+}
+
+void GlRenderer::Prepare(Engine& engine) {
     if (engine.FrameCount() % kSweepInterval == 0) m_textures.Sweep();
     m_atlas.BeginFrame();
     // Gathering brings every texture up to date (films draw their frames) before drawing starts.
     m_meshes.Prepare(engine, m_videos.Gather(engine, m_textures));
     m_ui.Prepare(engine);
+}
 
+void GlRenderer::GatherState(int width, int height, std::vector<std::byte>& state) const {
+    state.clear();
+    AppendBytes(state, std::array{width, height});
+    if (const Camera* camera = Camera::Main()) {
+        const Transform& t = camera->GetTransform();
+        AppendBytes(state, std::array{t.Position()});
+        AppendBytes(state, std::array{t.Rotation()});
+        AppendBytes(state, std::array{camera->fieldOfView, camera->nearClipPlane, camera->farClipPlane});
+    }
+    m_meshes.AppendState(state);
+    m_ui.AppendState(state);
+}
+
+void GlRenderer::Paint(Engine& engine, unsigned framebuffer, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);

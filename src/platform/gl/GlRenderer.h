@@ -8,7 +8,10 @@
 // of an EGL context). The films of video players with OpenGL output are rendered on the GPU into
 // their screens' textures. Needs an OpenGL 3.3 core context current while it lives and draws.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gl/GlTextureCache.h"
 #include "platform/gl/GlyphAtlas.h"
@@ -32,11 +35,22 @@ public:
     explicit GlRenderer(GlProcAddress procAddress);
 
     void Render(Engine& engine, unsigned framebuffer, int width, int height);
+    // The window's draw: like Render, but only when the picture would differ from the one this
+    // call last drew (what was gathered, the camera, the size, a texture uploaded or a film frame
+    // drawn since). A headset always draws, as its head moves between any two frames. True when
+    // it drew.
+    bool RenderIfChanged(Engine& engine, unsigned framebuffer, int width, int height);
+    // The next RenderIfChanged draws whatever it finds (the window lost its picture).
+    void ForgetShown() { m_shown.clear(); }
     LensDistortion& Lens() { return m_lens; }
     // Interface elements the last frame drew (benchmarks report it).
     std::size_t ElementCount() const { return m_ui.ElementCount(); }
 
 private:
+    void Prepare(Engine& engine);
+    void Paint(Engine& engine, unsigned framebuffer, int width, int height);
+    // What decides the picture, as bytes, into `state` (its storage is reused frame to frame).
+    void GatherState(int width, int height, std::vector<std::byte>& state) const;
     void DrawView(const Camera& camera, StereoEye eye, Vec3 eyeOffset, float aspect);
 
     GlTextureCache m_textures;
@@ -45,6 +59,9 @@ private:
     UiPainter m_ui;
     LensDistortion m_lens;
     VideoSurfaces m_videos;
+    std::vector<std::byte> m_shown;     // the state of the last RenderIfChanged that drew
+    std::vector<std::byte> m_gathered;  // this frame's
+    std::uint64_t m_shownChanges = 0;
 };
 
 }  // namespace Quenby::Platform

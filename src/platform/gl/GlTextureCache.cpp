@@ -45,6 +45,7 @@ unsigned GlTextureCache::Get(const std::shared_ptr<Texture2D>& texture, std::uin
 }
 
 void GlTextureCache::Upload(Entry& entry, const Texture2D& texture) {
+    ++m_changes;
     if (entry.framebuffer) {
         glDeleteFramebuffers(1, &entry.framebuffer);
         entry.framebuffer = 0;
@@ -94,6 +95,7 @@ void GlTextureCache::DrawSource(Entry& entry, Texture2D& texture, std::uint64_t 
     entry.version = ~std::uint64_t{0};
     if (entry.sourceFrame == frame) return;
     entry.sourceFrame = frame;
+    ++m_changes;
     // The source may change any state; the renderer's framebuffer, viewport and program come back.
     GLint previous = 0, viewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);

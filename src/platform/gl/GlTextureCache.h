@@ -22,6 +22,9 @@ public:
     // The OpenGL texture to draw `texture` with in frame `frame`; none: plain white.
     unsigned Get(const std::shared_ptr<Texture2D>& texture, std::uint64_t frame);
     unsigned White() const { return m_white; }
+    // Counts every upload and every film frame drawn: a picture that used the cache is out of
+    // date once this has moved.
+    std::uint64_t Changes() const { return m_changes; }
     void Sweep();
 
 private:
@@ -40,6 +43,7 @@ private:
 
     unsigned m_white = 0;
     std::map<const Texture2D*, Entry> m_entries;
+    std::uint64_t m_changes = 0;
 };
 
 }  // namespace Quenby::Platform

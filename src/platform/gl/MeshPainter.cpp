@@ -2,9 +2,12 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
+
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/gl/GlStateBytes.h"
 #include "platform/gl/GlTextureCache.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -135,6 +138,22 @@ void MeshPainter::Prepare(Engine& engine, const std::map<const Material*, std::s
                            m_textures.Get(texture, frame), material.mainTextureScale, material.mainTextureOffset,
                            material.pictureZoom, material.blackOutsidePicture,
                            !IsFilmSphere(renderer->mesh) && !m_lights.empty()});
+    }
+}
+
+void MeshPainter::AppendState(std::vector<std::byte>& out) const {
+    for (const Item& item : m_items) {
+        AppendBytes(out, std::array{static_cast<int>(item.mesh), static_cast<int>(item.eye), item.lit ? 1 : 0});
+        AppendBytes(out, std::array{item.model});
+        AppendBytes(out, std::array{item.color});
+        AppendBytes(out, std::array{item.texture});
+        AppendBytes(out, std::array{item.uvScale, item.uvOffset});
+    }
+    for (const LightItem& light : m_lights) {
+        AppendBytes(out, std::array{light.position});
+        AppendBytes(out, std::array{light.directional ? 1 : 0});
+        AppendBytes(out, std::array{light.color});
+        AppendBytes(out, std::array{light.range});
     }
 }
 

@@ -33,6 +33,8 @@ public:
     void Prepare(Engine& engine, const std::map<const Material*, std::shared_ptr<Texture2D>>& shown);
     // Draws what eye `eye` sees (Left also for a single view).
     void Draw(const Mat4& viewProjection, StereoEye eye) const;
+    // Appends what the last Prepare gathered, as bytes: equal bytes draw the same picture.
+    void AppendState(std::vector<std::byte>& out) const;
 
 private:
     struct Item {

@@ -8,6 +8,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/gl/GlStateBytes.h"
 #include "platform/gl/GlTextureCache.h"
 #include "platform/gl/GlyphAtlas.h"
 #include "platform/gl/TextLayout.h"
@@ -139,6 +140,12 @@ void UiPainter::Prepare(Engine& engine) {
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
                  GL_STREAM_DRAW);
+}
+
+void UiPainter::AppendState(std::vector<std::byte>& out) const {
+    AppendBytes(out, m_vertices);
+    AppendBytes(out, m_world);
+    AppendBytes(out, m_screen);
 }
 
 void UiPainter::Gather(Canvas& canvas, std::vector<Batch>& batches) {

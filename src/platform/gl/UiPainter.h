@@ -42,6 +42,8 @@ public:
     void DrawScreen(int width, int height);
     // Elements gathered by the last Prepare.
     std::size_t ElementCount() const { return m_elements; }
+    // Appends what the last Prepare gathered, as bytes: equal bytes draw the same picture.
+    void AppendState(std::vector<std::byte>& out) const;
 
 private:
     struct Vertex {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/core/Log.h"
 #include "platform/render/Texture2D.h"
@@ -19,6 +20,9 @@ namespace Quenby::Platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How mpv says that no audio output would open (it then plays on without sound).
+constexpr std::string_view kNoAudioDevice = "Could not open/initialize audio device";
 
 // What an mpv end-of-file error means in the player's error codes.
 VideoEvent Failure(int mpvError, const std::string& url) {
@@ -61,6 +65,7 @@ struct MpvVideoBackend::Impl {
     bool started = false;             // the current entry's start-file arrived
     bool waitingForRenderer = false;  // Load came before the OpenGL renderer existed
     bool paused = true;
+    bool silent = false;  // no audio device: said once
     Clock::time_point lastProgress;
     int position = 0, duration = 0, width = 0, height = 0;
     std::vector<std::uint8_t> pixels;
@@ -117,6 +122,15 @@ struct MpvVideoBackend::Impl {
                 auto* m = static_cast<mpv_event_log_message*>(event.data);
                 std::string text = m->text;
                 while (!text.empty() && text.back() == '\n') text.pop_back();
+                const std::string_view prefix = m->prefix;
+                // A missing sound device is one line of ours; mpv's own lines about it say no more.
+                if (prefix == "ao" || prefix.starts_with("ao/")) break;
+                if (text.starts_with(kNoAudioDevice)) {
+                    if (!silent)
+                        Log::Warning("MpvVideoBackend: no audio device could be opened; films play without sound");
+                    silent = true;
+                    break;
+                }
                 Log::Line(std::string("mpv: [") + m->prefix + "] " + text);
                 break;
             }
@@ -141,6 +155,10 @@ struct MpvVideoBackend::Impl {
                 auto* end = static_cast<mpv_event_end_file*>(event.data);
                 if (end->playlist_entry_id != entryId || phase == Phase::Idle || phase == Phase::Over) break;
                 if (end->reason == MPV_END_FILE_REASON_EOF) {
+                    phase = Phase::Over;
+                    out.emplace_back(VideoEvent::Kind::Ended);
+                } else if (end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED) {
+                    // mpv plays on without sound and only reports it at the film's end.
                     phase = Phase::Over;
                     out.emplace_back(VideoEvent::Kind::Ended);
                 } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
@@ -191,7 +209,7 @@ MpvVideoBackend::MpvVideoBackend(const MpvOptions& options) : m(std::make_unique
         m->Set("input-default-bindings", "no");
         m->Set("hwdec", "no");
         m->Set("vo", options.output == VideoOutput::None ? "null" : "libmpv");
-        m->Set("ao", options.audio ? "auto" : "null");
+        if (!options.audio) m->Set("ao", "null");  // otherwise mpv's own choice of output
         if (options.untimed) m->Set("untimed", "yes");
         m->Set("tls-verify", "yes");
         if (!options.caFile.empty()) m->Set("tls-ca-file", options.caFile);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <utility>
 
 #include "platform/render/Texture2D.h"
 
@@ -123,6 +125,23 @@ bool StartsAsPng(std::span<const std::uint8_t> b) {
     return b.size() >= sizeof kSignature && std::equal(std::begin(kSignature), std::end(kSignature), b.begin());
 }
 
+// The size a PNG's header declares, or none when there is no header. The decoder itself refuses
+// large PNGs only as "unknown image type", so the size is read here to say what is wrong.
+std::optional<std::pair<std::int64_t, std::int64_t>> PngSize(std::span<const std::uint8_t> b) {
+    if (!StartsAsPng(b) || b.size() < 24 || !std::equal(b.begin() + 12, b.begin() + 16, "IHDR")) return std::nullopt;
+    auto u32 = [&](std::size_t at) {
+        return std::int64_t{b[at]} << 24 | std::int64_t{b[at + 1]} << 16 | std::int64_t{b[at + 2]} << 8 | b[at + 3];
+    };
+    return std::pair{u32(16), u32(20)};
+}
+
+std::optional<std::string> SizeRefusal(std::int64_t width, std::int64_t height) {
+    if (width <= Texture2D::kMaxSize && height <= Texture2D::kMaxSize && width * height <= ImageDecoder::kMaxPixels)
+        return std::nullopt;
+    return "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large (at most " +
+           std::to_string(ImageDecoder::kMaxPixels) + " pixels, " + std::to_string(Texture2D::kMaxSize) + " on a side)";
+}
+
 }  // namespace
 
 DecodedImage ImageDecoder::Decode(std::span<const std::uint8_t> bytes) {
@@ -138,10 +157,11 @@ DecodedImage ImageDecoder::Decode(std::span<const std::uint8_t> bytes) {
         return {nullptr, "not a JPEG or PNG image (a scan uses a Huffman table that is not defined)"};
     if (StartsAsPng(bytes) && !PngChunksFit(bytes))
         return {nullptr, "not a JPEG or PNG image (a PNG chunk runs past the end of the data)"};
+    if (const auto declared = PngSize(bytes))
+        if (auto refusal = SizeRefusal(declared->first, declared->second)) return {nullptr, std::move(*refusal)};
     if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
         return {nullptr, std::string("not a JPEG or PNG image (") + stbi_failure_reason() + ")"};
-    if (width > Texture2D::kMaxSize || height > Texture2D::kMaxSize)
-        return {nullptr, "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large"};
+    if (auto refusal = SizeRefusal(width, height)) return {nullptr, std::move(*refusal)};
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
     if (!pixels) return {nullptr, std::string("image could not be decoded (") + stbi_failure_reason() + ")"};
     std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(width) * height * 4);

@@ -18,6 +18,9 @@ struct DecodedImage {
 
 class ImageDecoder {
 public:
+    // Larger pictures are refused before they are decoded: 64 megapixels take 256 MiB as RGBA.
+    static constexpr std::int64_t kMaxPixels = 8192LL * 8192;
+
     static DecodedImage Decode(std::span<const std::uint8_t> bytes);
 };
 

@@ -2,10 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/GlScreenCapture.h"
 #include "platform/input/ScriptPlayer.h"
@@ -51,6 +52,8 @@ int ButtonOf(Uint8 button) { return button == SDL_BUTTON_LEFT ? 0 : button == SD
 
 SdlWindowRuntime::SdlWindowRuntime(Engine& engine, std::optional<double> quitAfterSeconds)
     : m_engine(engine), m_quitAfter(quitAfterSeconds) {
+    // Ctrl-C and SIGTERM are ours (StopSignals), also where they came in ignored.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m_window = std::make_unique<SdlWindow>(engine, "Quenby");
     m_renderer = std::make_unique<GlRenderer>(&SDL_GL_GetProcAddress);
     m_capture = std::make_unique<GlScreenCapture>(engine, [this]() -> GlRenderer& { return *m_renderer; });
@@ -68,8 +71,10 @@ SdlWindowRuntime::SdlWindowRuntime(Engine& engine, std::optional<double> quitAft
         if (m_script) m_script->Sample(e);
     });
     engine.SetDrawer([this](Engine& e) {
+        // Frames between the display's (a wake-up) draw nothing; the others only what changed.
+        if (!m_drawDue) return;
         const DeviceProfile& device = e.GetDevice();
-        m_renderer->Render(e, 0, device.screenWidth, device.screenHeight);
+        m_drew = m_renderer->RenderIfChanged(e, 0, device.screenWidth, device.screenHeight);
     });
 }
 
@@ -87,29 +92,75 @@ SdlWindowRuntime::~SdlWindowRuntime() {
 void SdlWindowRuntime::SetScript(std::unique_ptr<ScriptPlayer> script) { m_script = std::move(script); }
 
 WindowRunResult SdlWindowRuntime::Run() {
+    using Clock = std::chrono::steady_clock;
     WindowRunResult result;
     m_engine.Start();
-    auto last = std::chrono::steady_clock::now();
+    // An answer that lands while the loop sleeps wakes it, so the queue's next request goes out
+    // at once instead of at the next frame.
+    m_wakeEvent = SDL_RegisterEvents(1);
+    m_engine.GetWaker().Set([wakeEvent = m_wakeEvent] {
+        SDL_Event event{};
+        event.type = wakeEvent;
+        SDL_PushEvent(&event);
+    });
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(1'000'000 / SdlWindow::kPacedFps));
+    auto last = Clock::now();
+    auto nextDraw = last;
     float frameTime = 1.0f / 60;
     while (true) {
         PollEvents();
         m_window->Follow(m_engine.ShownOrientation());
         FollowTextInput();
+        m_drawDue = Clock::now() >= nextDraw;
+        m_drew = false;
         m_engine.RunFrame(frameTime);
         ++result.frames;
         m_audio->Sync(m_engine);
-        m_window->Swap();
-        if (!m_window->Vsync())
-            std::this_thread::sleep_until(last + std::chrono::microseconds(1'000'000 / SdlWindow::kPacedFps));
-        auto now = std::chrono::steady_clock::now();
+        if (m_drew) {
+            m_window->Swap();
+            ++result.drawn;
+        }
+        if (m_drawDue) {
+            // With vsync the swap keeps the pace; without it, the display's cadence, never
+            // catching up on frames missed.
+            const auto now = Clock::now();
+            nextDraw = m_drew && m_window->Vsync() ? now + period / 2 : std::max(nextDraw + period, now);
+        }
+        if (m_engine.QuitRequested()) break;
+        if (auto signal = m_stopSignals.Received()) {
+            Log::Warning(std::string("window: ") + *signal + ", ending");
+            break;
+        }
+        if (m_quitAfter && m_engine.Time() >= *m_quitAfter) break;
+        WaitUntil(nextDraw);
+        auto now = Clock::now();
         frameTime = std::min(kLongestFrame, std::chrono::duration<float>(now - last).count());
         last = now;
-        if (m_engine.QuitRequested()) break;
-        if (m_quitAfter && m_engine.Time() >= *m_quitAfter) break;
     }
+    m_engine.GetWaker().Set(nullptr);
     result.seconds = m_engine.Time();
-    result.exitReason = m_engine.QuitRequested() ? ExitReason::Application : ExitReason::QuitAfter;
+    result.exitReason =
+        m_engine.QuitRequested() || m_stopSignals.Received() ? ExitReason::Application : ExitReason::QuitAfter;
     return result;
+}
+
+void SdlWindowRuntime::WaitUntil(std::chrono::steady_clock::time_point when) {
+    for (;;) {
+        const auto left = when - std::chrono::steady_clock::now();
+        if (left <= left.zero()) return;
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        if (!SDL_WaitEventTimeout(nullptr, static_cast<int>(ms))) return;
+        // A wake-up runs a frame now; input is taken in and waits for the display's next frame,
+        // as it always did.
+        SDL_Event event;
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, m_wakeEvent, m_wakeEvent) > 0) {
+            SDL_FlushEvent(m_wakeEvent);
+            return;
+        }
+        PollEvents();
+        if (m_engine.QuitRequested()) return;
+    }
 }
 
 void SdlWindowRuntime::PollEvents() {
@@ -125,6 +176,11 @@ void SdlWindowRuntime::PollEvents() {
                 continue;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m_window->Resized();
+                // The desktop may have lost what the window showed.
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    event.window.event == SDL_WINDOWEVENT_RESTORED)
+                    m_renderer->ForgetShown();
                 if (event.window.event != SDL_WINDOWEVENT_FOCUS_LOST) continue;
                 d.kind = DesktopEvent::Kind::FocusLost;
                 break;

@@ -2,16 +2,22 @@
 // Runs the engine in a desktop window: each frame polls the window's events into the engine's
 // input (DesktopInput, a game controller as the hand controller, plus an optional script), runs the frame on the wall clock with the
 // renderer drawing into the window, plays the frame's sounds and shows the picture (vsync).
+// Frames come at the display's rate, and in between whenever a background service's wake-up
+// (Engine::GetWaker) arrives; only frames at the display's rate draw, and only when the
+// picture changed (GlRenderer::RenderIfChanged), so an idle window costs next to nothing.
 // The window follows the orientation the application asks for (landscape while a headset device
 // is loaded); the engine's screen capture reads
 // the frame (screenshots, sharing), and the engine's clipboard is the desktop's. A window that loses the focus goes on running, state kept.
+// Ctrl-C and SIGTERM end the run as the application's own quit does.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/headless/HeadlessRuntime.h"
+#include "platform/services/StopSignals.h"
 
 namespace Quenby::Platform {
 
@@ -27,6 +33,7 @@ class SdlWindow;
 
 struct WindowRunResult {
     long long frames = 0;
+    long long drawn = 0;  // frames that drew a new picture
     double seconds = 0;
     ExitReason exitReason = ExitReason::Application;
 };
@@ -49,10 +56,14 @@ public:
 
 private:
     void PollEvents();
+    // Sleeps until `when` or a background service's wake-up, whichever comes first, taking in
+    // the window's events meanwhile.
+    void WaitUntil(std::chrono::steady_clock::time_point when);
     void FollowTextInput();
 
     Engine& m_engine;
     std::optional<double> m_quitAfter;
+    StopSignals m_stopSignals;
     std::unique_ptr<SdlWindow> m_window;
     std::unique_ptr<GlRenderer> m_renderer;
     std::unique_ptr<GlScreenCapture> m_capture;
@@ -62,6 +73,9 @@ private:
     std::unique_ptr<DesktopController> m_controller;
     std::unique_ptr<ScriptPlayer> m_script;
     bool m_textInput = false;
+    bool m_drawDue = true;  // this frame is at the display's rate
+    bool m_drew = false;
+    std::uint32_t m_wakeEvent = 0;  // the event type of a wake-up
 };
 
 }  // namespace Quenby::Platform

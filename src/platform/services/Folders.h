@@ -12,16 +12,19 @@ struct Folders {
     std::filesystem::path persistentData;
     std::filesystem::path temporaryCache;
     std::filesystem::path settingsFile;
+    std::filesystem::path state;     // the window's log
+    std::filesystem::path pictures;  // where a shared picture is also saved
 
-    // The XDG base directories: $XDG_DATA_HOME/quenby, $XDG_CACHE_HOME/quenby and
-    // $XDG_CONFIG_HOME/quenby/settings.json (with the usual fall-backs under $HOME; a relative
-    // value of a variable is ignored).
+    // The XDG base directories: $XDG_DATA_HOME/quenby, $XDG_CACHE_HOME/quenby,
+    // $XDG_CONFIG_HOME/quenby/settings.json and $XDG_STATE_HOME/quenby (with the usual fall-backs
+    // under $HOME; a relative value of a variable is ignored); pictures in $XDG_PICTURES_DIR,
+    // else ~/Pictures.
     static Folders FromEnvironment();
-    // Everything under one folder: DIR (persistent data), DIR/cache, DIR/settings.json, with DIR
-    // made absolute against the working folder.
+    // Everything under one folder: DIR (persistent data), DIR/cache, DIR/settings.json,
+    // DIR/state and DIR/pictures, with DIR made absolute against the working folder.
     static Folders Under(const std::filesystem::path& dir);
 
-    // Creates the folders; throws std::runtime_error naming the folder that cannot be made.
+    // Creates the folders (pictures only when a picture is saved); throws std::runtime_error naming the folder that cannot be made.
     void Create() const;
 };
 

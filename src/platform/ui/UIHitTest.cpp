@@ -46,19 +46,23 @@ bool ClippedOut(SceneObject& object, Vec3 p, bool flat) {
     return false;
 }
 
-// The hittable graphics of a canvas, in drawing order.
+// The hittable graphics under `object`, in drawing order. The visitor leaves the tree alone, so
+// the walk reads the child lists in place.
+template <typename F>
+void ForEachTargetUnder(SceneObject& object, F& visit) {
+    if (!object.ActiveSelf()) return;
+    for (const auto& c : object.Components()) {
+        auto* graphic = dynamic_cast<Graphic*>(c.get());
+        if (!graphic || !graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
+        if (RectTransform* rect = graphic->Rect()) visit(object, *rect);
+        break;
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) ForEachTargetUnder(object.Child(i), visit);
+}
+
 template <typename F>
 void ForEachTarget(Canvas& canvas, F&& visit) {
-    canvas.Object().Visit(
-        [&](SceneObject& o) {
-            for (const auto& c : o.Components()) {
-                auto* graphic = dynamic_cast<Graphic*>(c.get());
-                if (!graphic || !graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
-                if (RectTransform* rect = graphic->Rect()) visit(o, *rect);
-                break;
-            }
-        },
-        false);
+    ForEachTargetUnder(canvas.Object(), visit);
 }
 
 std::vector<Canvas*> Canvases(CanvasRenderMode mode) {

@@ -47,6 +47,7 @@ WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
     if (this != &other) {
         Release();
         m_job = std::move(other.m_job);
+        m_onDone = std::move(other.m_onDone);
         m_state = std::move(other.m_state);
     }
     return *this;
@@ -68,6 +69,12 @@ void WebRequest::Send() {
     if (m_state && m_state->done && !m_state->id) return;
     if (m_state) throw std::logic_error("the request to " + Url() + " was sent twice");
     m_state = WebService::Instance().Start(m_job);
+    m_state->onDone = m_onDone;
+}
+
+void WebRequest::SetOnDone(std::function<void()> receiver) {
+    if (m_state && m_state->id) throw std::logic_error("done receiver set after the request to " + Url() + " was sent");
+    m_onDone = std::move(receiver);
 }
 
 void WebRequest::Abort() {

@@ -8,10 +8,14 @@
 // polls once per frame sees a consistent state.
 // Ownership: the request owns its transfer. Destroying it cancels a transfer still running; the
 // answer is then dropped and nothing is reported.
+// Landing: a done receiver set before Send is called in the notification step in which the answer
+// arrives (not for Abort, which is done at once, nor once the request is gone), so a caller can
+// act on it without waiting for its next frame.
 // Outcome: Error() is empty exactly when the exchange succeeded. An HTTP status of 400 or more is
 // an error (the body is still kept); Abort() makes the request done at once with an error text.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,6 +48,9 @@ public:
     // Hands the request to the web service. Throws std::logic_error when no service runs or when
     // the request was already sent (a Failed request stays as it is).
     void Send();
+    // Before Send only (a Failed request takes one and never calls it); throws std::logic_error
+    // afterwards.
+    void SetOnDone(std::function<void()> receiver);
     // Stops the transfer: the request is done at once, with an error text. No effect once done.
     void Abort();
 
@@ -67,6 +74,7 @@ private:
     void Release() noexcept;
 
     WebTransferSpec m_job;
+    std::function<void()> m_onDone;
     std::shared_ptr<WebTransferState> m_state;
 };
 

@@ -71,16 +71,26 @@ void WebService::Detach(WebTransferState& state) {
 
 void WebService::Poll() {
     using Clock = std::chrono::steady_clock;
-    struct Notice {
-        std::shared_ptr<WebTransferState> state;
-        bool final;
-    };
-    std::vector<Notice> notices;
     const Clock::time_point deadline =
         m_pacing && !m_running.empty()
             ? m_engine->FrameStartTime() +
                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(m_engine->DeltaTime()))
             : Clock::now();
+    // With pacing, a receiver that starts the next transfer (a queue going on) is served within
+    // the same frame while its frame time lasts, so a chain of quick answers runs at the
+    // network's pace rather than one a frame.
+    do {
+        Deliver(deadline);
+    } while (m_pacing && !m_running.empty() && Clock::now() < deadline);
+}
+
+void WebService::Deliver(std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    struct Notice {
+        std::shared_ptr<WebTransferState> state;
+        bool final;
+    };
+    std::vector<Notice> notices;
     bool finished = false;
     do {
         for (WebTransferEvent& event : TakeEvents(std::max(deadline - Clock::now(), Clock::duration::zero()))) {

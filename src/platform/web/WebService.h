@@ -16,7 +16,10 @@
 // real time (headless) would let frame-time time-outs expire before any answer could arrive, so
 // with pacing on, Poll waits while transfers are running until one of them ends or the frame has
 // lasted its frame time in wall time (from Engine::FrameStartTime). A quick answer thus arrives
-// in the frame its request was sent in; a long transfer holds frames to real time.
+// in the frame its request was sent in, and so does the next one that its receiver starts, as
+// long as the frame time lasts; a long transfer holds frames to real time.
+// Waking: a backend calls the engine's wake-up (Engine::GetWaker) when a transfer ends, so a
+// runtime that sleeps between frames serves an answer when it lands.
 
 #include <chrono>
 #include <memory>
@@ -68,6 +71,8 @@ protected:
 
 private:
     void Forget(WebTransferState& state);
+    // Takes events until one transfer ends or `deadline` passes, then calls their receivers.
+    void Deliver(std::chrono::steady_clock::time_point deadline);
 
     Engine* m_engine;
     bool m_pacing;

@@ -2,8 +2,10 @@
 // off screen on a 200 x 100 screen.
 
 #include <cmath>
+#include <functional>
 
 #include "platform/gl/EglContext.h"
+#include "platform/gl/GlRenderTarget.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -11,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TextureSource.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "support/RenderFixture.h"
 
@@ -249,6 +252,66 @@ TEST_F(GlRendererTest, ATextureWithASourceShowsTheSourcesFrameDrawnOncePerFrame)
     EXPECT_EQ(source->frames, 1);
     Shoot();
     EXPECT_EQ(source->frames, 2);
+}
+
+// The window's draw: a frame that would show the same picture draws nothing; every kind of
+// change draws once.
+TEST_F(GlRendererTest, TheWindowsDrawComesOnlyWhenThePictureChanges) {
+    auto texture = std::make_shared<Texture2D>(1, 1);
+    texture->SetPixel(0, 0, {255, 0, 0, 255});
+    texture->Apply(false);
+    MeshRenderer& mesh = Mesh(MeshKind::Quad, {0, 0, 2}, {0.5f, 0.5f, 1}, Color::White(), texture);
+    Reticle(3);
+    GlRenderer& renderer = capture->Renderer();
+    GlRenderTarget target;
+    auto draws = [&] {
+        RunFrames(1);
+        target.Bind(kWidth, kHeight);
+        return renderer.RenderIfChanged(engine, target.Name(), kWidth, kHeight);
+    };
+    EXPECT_TRUE(draws()) << "the first picture";
+    EXPECT_FALSE(draws()) << "nothing changed";
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a mesh moves",
+         [&] {
+             mesh.GetTransform().SetPosition({0.1f, 0, 2});
+         }},
+        {"a material's colour",
+         [&] {
+             mesh.material->SetColor(Material::kMainColor, {0, 1, 0, 1});
+         }},
+        {"a texture's pixels",
+         [&] {
+             texture->SetPixel(0, 0, {0, 0, 255, 255});
+             texture->Apply(false);
+         }},
+        {"an interface element's colour",
+         [&] {
+             engine.FindObject("Dot")->GetComponent<Image>()->color = {0, 0, 1, 1};
+         }},
+        {"an element switched off", [&] { engine.FindObject("Dot")->SetActive(false); }},
+        {"the camera turns",
+         [&] {
+             camera->GetTransform().SetEulerAngles({0, 5, 0});
+         }},
+        {"the window lost its picture", [&] { renderer.ForgetShown(); }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_TRUE(draws()) << change.name;
+        EXPECT_FALSE(draws()) << change.name << ", then nothing";
+    }
+    // A screenshot in between leaves the window's picture as it was.
+    capture->Capture();
+    EXPECT_FALSE(draws()) << "after a screenshot";
+    // A headset's head moves between any two frames: it draws every one.
+    engine.GetXRDevice().LoadDeviceByName(XRDevice::kCardboard);
+    EXPECT_TRUE(draws());
+    EXPECT_TRUE(draws());
 }
 
 TEST_F(GlRendererTest, TheViewerDrawsTwoMatchingDistortedEyesWithTheReticleInBoth) {

@@ -111,6 +111,8 @@ TEST(FoldersTest, DataDirPutsEverythingUnderOneFolder) {
     EXPECT_EQ(f.persistentData, "/x/run");
     EXPECT_EQ(f.temporaryCache, "/x/run/cache");
     EXPECT_EQ(f.settingsFile, "/x/run/settings.json");
+    EXPECT_EQ(f.state, "/x/run/state");
+    EXPECT_EQ(f.pictures, "/x/run/pictures");
 }
 
 // A relative data folder is taken against the working folder, once, as the program starts.
@@ -136,7 +138,8 @@ TEST(FoldersTest, RelativeXdgFoldersAreIgnored) {
         bool set;
     };
     std::vector<Variable> saved;
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+    for (const char* name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_PICTURES_DIR"}) {
         const char* value = std::getenv(name);
         saved.push_back({name, value ? value : "", value != nullptr});
     }
@@ -144,11 +147,15 @@ TEST(FoldersTest, RelativeXdgFoldersAreIgnored) {
     ::setenv("XDG_DATA_HOME", "rel/share", 1);
     ::setenv("XDG_CACHE_HOME", "/c", 1);
     ::setenv("XDG_CONFIG_HOME", "rel/config", 1);
+    ::setenv("XDG_STATE_HOME", "/s", 1);
+    ::setenv("XDG_PICTURES_DIR", "rel/pictures", 1);
     Folders f = Folders::FromEnvironment();
     for (const Variable& v : saved) v.set ? ::setenv(v.name, v.saved.c_str(), 1) : ::unsetenv(v.name);
     EXPECT_EQ(f.persistentData, "/home/u/.local/share/quenby");
     EXPECT_EQ(f.temporaryCache, "/c/quenby");
     EXPECT_EQ(f.settingsFile, "/home/u/.config/quenby/settings.json");
+    EXPECT_EQ(f.state, "/s/quenby");
+    EXPECT_EQ(f.pictures, "/home/u/Pictures");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ public:
     // The captured output from here until the child closes it.
     std::string ReadOutput();
 
+    pid_t Pid() const { return m_pid; }
     void Signal(int signal) const;
     bool HasExited();
     // The exit code; -1 when a signal ended the child.

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <stdexcept>
 
-RawConnection::RawConnection(int port, Transport transport, std::chrono::milliseconds timeout) {
+RawConnection::RawConnection(int port, Transport transport, std::chrono::milliseconds timeout, const char* from) {
     // Writing to a connection the server has closed is part of these tests; it must not end them.
     std::signal(SIGPIPE, SIG_IGN);
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -24,7 +24,15 @@ RawConnection::RawConnection(int port, Transport transport, std::chrono::millise
     wait.tv_usec = (timeout.count() % 1000) * 1000;
     ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+        ::bind(m_socket, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
+        ::close(m_socket);
+        throw std::runtime_error(std::string("cannot connect from ") + from);
+    }
     if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(m_socket);
         throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
     }
     if (transport == Transport::Tcp) {
@@ -34,6 +42,10 @@ RawConnection::RawConnection(int port, Transport transport, std::chrono::millise
     m_ssl = SSL_new(m_context);
     SSL_set_fd(m_ssl, m_socket);
     if (SSL_connect(m_ssl) != 1) {
+        // A refused handshake is part of some tests: the constructor's throw leaves nothing behind.
+        SSL_free(m_ssl);
+        SSL_CTX_free(m_context);
+        ::close(m_socket);
         throw std::runtime_error("TLS handshake with 127.0.0.1:" + std::to_string(port) + " failed");
     }
 }

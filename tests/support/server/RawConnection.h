@@ -12,13 +12,14 @@
 
 // A connection to 127.0.0.1 that sends exactly the bytes it is given, over TLS (not verifying the
 // certificate) or plain TCP, for requests no HTTP client would make. Reads wait at most `timeout`
-// for each piece.
+// for each piece. `from` is the client's own address: any of 127.0.0.0/8, so that tests can play
+// clients of different addresses.
 class RawConnection {
 public:
     enum class Transport { Tls, Tcp };
 
     RawConnection(int port, Transport transport = Transport::Tls,
-                  std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds(3000), const char* from = "127.0.0.1");
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;

@@ -1,0 +1,82 @@
+// Vote latency of the quenby-server program under concurrent voters on loopback: CLIENTS threads,
+// each a device with its own kept-alive HTTPS connection, cast VOTES votes each as fast as they
+// are answered. Reports the median and 99th percentile of one vote (request to answer), the votes
+// per second and the server's processor time per vote; the one-client run is the floor the others
+// compare with. Clients and server share the processors, so once they are all busy the latency
+// is the queue for them.
+
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/server/ServerProgram.h"
+#include "support/server/TestClient.h"
+#include "support/server/TestContent.h"
+
+namespace {
+
+constexpr int kVotesPerClient = 300;
+
+// The program on a test content folder.
+struct Served {
+    TestContent content;
+    ServerProgram program{content.Dir()};
+
+    TestClient Client() const { return {program.Port(), content.CaFile()}; }
+};
+
+void VoteLatency(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    const Served server;
+    std::vector<double> latencies;
+    double seconds = 0;
+    const double cpuBefore = server.program.CpuSeconds();
+    for (auto _ : state) {
+        std::vector<std::vector<double>> perClient(clients);
+        std::vector<std::thread> threads;
+        const auto began = std::chrono::steady_clock::now();
+        for (int index = 0; index < clients; ++index) {
+            threads.emplace_back([&server, &perClient, index] {
+                TestClient client = server.Client();
+                const HttpAnswer registered =
+                    client.PostJson("/api", R"({"request_type":"device_registration","data":{"imei":"bench-)" +
+                                                std::to_string(index) + R"(","name":"bench"}})");
+                const std::string address =
+                    "/ws/device/" + std::to_string(registered.Json()["data"]["device_id"].get<int>()) + "/rate";
+                for (int vote = 0; vote < kVotesPerClient; ++vote) {
+                    const std::string body = R"({"content_id":)" + std::to_string(vote % 2 + 1) + R"(,"rating":)" +
+                                             (vote % 2 == 0 ? "0.8" : "0.4") + "}";
+                    const auto sent = std::chrono::steady_clock::now();
+                    if (client.PostJson(address, body).status != 200) {
+                        throw std::runtime_error("a vote was refused");
+                    }
+                    perClient[index].push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        for (const auto& some : perClient) {
+            latencies.insert(latencies.end(), some.begin(), some.end());
+        }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["p50_ms"] = latencies[latencies.size() / 2];
+    state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    state.counters["votes_per_s"] = static_cast<double>(latencies.size()) / seconds;
+    state.counters["server_cpu_us_per_vote"] =
+        (server.program.CpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(latencies.size());
+}
+BENCHMARK(VoteLatency)->Arg(1)->Arg(16)->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

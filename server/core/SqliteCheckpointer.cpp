@@ -1,0 +1,75 @@
+#include "core/SqliteCheckpointer.h"
+
+#include <exception>
+#include <string>
+
+#include "core/ServerLog.h"
+#include "core/SqliteConnection.h"
+
+namespace QuenbyServer {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uintmax_t SizeOf(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
+std::filesystem::path LogOf(const std::filesystem::path& file) { return file.string() + "-wal"; }
+
+}  // namespace
+
+SqliteCheckpointer::SqliteCheckpointer(const std::filesystem::path& file, const Periods& periods)
+    : m_file(file), m_periods(periods), m_thread([this] { Run(); }) {}
+
+SqliteCheckpointer::~SqliteCheckpointer() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void SqliteCheckpointer::Run() {
+    try {
+        SqliteConnection connection(m_file);
+        // Changes whenever another connection has committed since the last look.
+        const auto dataVersion = [&connection] {
+            auto rows = connection.Query("PRAGMA data_version");
+            return rows.Next() ? rows.Int(0) : 0;
+        };
+        std::int64_t lastVersion = dataVersion();
+        std::uintmax_t reportedSize = SizeOf(m_file) + SizeOf(LogOf(m_file));
+        Clock::time_point lastReport = Clock::now();
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, m_periods.check, [this] { return m_stopping; })) {
+            lock.unlock();
+            const std::int64_t version = dataVersion();
+            const std::uintmax_t logSize = SizeOf(LogOf(m_file));
+            if (logSize > 0 && (version == lastVersion || logSize > kLogBound)) {
+                auto rows = connection.Query("PRAGMA wal_checkpoint(TRUNCATE)");
+                while (rows.Next()) {}
+            }
+            lastVersion = version;
+            const std::uintmax_t size = SizeOf(m_file) + SizeOf(LogOf(m_file));
+            if (size > reportedSize && Clock::now() - lastReport >= m_periods.report) {
+                ServerLog::Write("quenby-server: the SQLite store " + m_file.string() + " holds " +
+                                 std::to_string(SizeOf(m_file)) + " bytes, its write-ahead log " +
+                                 std::to_string(SizeOf(LogOf(m_file))) + " bytes");
+                reportedSize = size;
+                lastReport = Clock::now();
+            }
+            lock.lock();
+        }
+    } catch (const std::exception& failure) {
+        ServerLog::Write(
+            std::string("quenby-server: the write-ahead log of the SQLite store is no longer kept small: ") +
+            failure.what());
+    }
+}
+
+}  // namespace QuenbyServer

@@ -1,0 +1,24 @@
+#include "state/LanguageChoice.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+namespace Quenby {
+
+bool LanguageChoice::Offered(std::string_view code) {
+    return std::find(std::begin(kLanguages), std::end(kLanguages), code) != std::end(kLanguages);
+}
+
+std::string LanguageChoice::FromEnvironment() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        const std::string_view locale(value);
+        const std::string_view code = locale.substr(0, locale.find_first_of("_.@"));
+        return Offered(code) ? std::string(code) : std::string(kDefault);
+    }
+    return std::string(kDefault);
+}
+
+}  // namespace Quenby
