@@ -2,7 +2,8 @@
 // The application controller of the phone scene "MediaPlayer_NoVR": fixes the screen settings,
 // sets up the global data, then checks the server, registers the device, fetches this device's
 // votes and the catalog (keeping a local copy), and hands over to the phone catalog. Without the
-// server it counts down and ends the application. It also logs the deep links it receives.
+// server it counts down and ends the application. It also logs the deep links it receives. A film
+// given on the command line plays at once instead, without the server.
 
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ class Image;
 
 namespace Quenby {
 
+class ContentSelector;
+
 class GameManagerNoVR : public ApplicationController {
 public:
     Platform::Handle<Platform::Button> m_btnCardboard;
@@ -26,6 +29,9 @@ public:
     std::optional<DeepLinkData> m_deepLinkData;
 
     void StartEverything();
+    // Plays GeneralData::directFilm at once, without the server: its item now, the play request
+    // once the media manager is there.
+    void PlayDirectFilm();
     void Callback_Instance_LinkActivated(const Platform::DeepLink& link);
 
     void InitializeState() override;
@@ -47,6 +53,7 @@ private:
     void KeepLocalCopy();
 
     Platform::DeepLinkListener::Subscription m_deepLinkSubscription;
+    Platform::Handle<ContentSelector> m_directFilm;
 };
 
 }  // namespace Quenby
