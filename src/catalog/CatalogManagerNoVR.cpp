@@ -428,6 +428,10 @@ void CatalogManagerNoVR::LeaveWatching() {
 
 void CatalogManagerNoVR::Back() {
     switch (State()) {
+        case EntityState::CATALOGMANAGER_Inactive:
+            // A film played directly is stopped while it opens too, which ends the run.
+            if (!m_built) EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
+            break;
         case EntityState::CATALOGMANAGER_WatchingContent:
             EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
             break;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/PlayerFixture.h"
 
@@ -39,6 +40,17 @@ TEST_F(DirectFilmRun, PlaysToItsEndInTheLayoutItsNameOrShapeTells) {
         EXPECT_THAT(run.log, ::testing::Not(HasSubstr("CheckInternetConnection")));
         EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
     }
+}
+
+TEST_F(DirectFilmRun, BackEndsTheRun) {
+    const std::filesystem::path film = ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4";
+    std::ofstream(Dir() / "back.script") << "at 0.3 key back\n";
+    PlayerRun run = Run({"--quit-after", "60", "--script", (Dir() / "back.script").string(), film.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(run.log, HasSubstr("Callback_OnEnd"));
+    EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
+    // Well before the film's end, at the key.
+    EXPECT_LT(run.SimulatedSeconds(), 1) << run.log;
 }
 
 TEST_F(DirectFilmRun, AFilmThatDoesNotOpenEndsTheRun) {
