@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalog/ContentSelector.h"
-#include "catalog/DirectFilm.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "net/CatalogCleanup.h"
@@ -12,8 +10,6 @@
 #include "net/RemoteApi.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
-#include "platform/core/Scene.h"
-#include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -45,24 +41,7 @@ void GameManagerNoVR::InitializeUI(bool) {
     if (GeneralData::directFilm.empty())
         StartEverything();
     else
-        PlayDirectFilm();
-}
-
-void GameManagerNoVR::PlayDirectFilm() {
-    Platform::Guard([&] {
-        const DirectFilm film = DirectFilm::Of(GeneralData::directFilm);
-        // The film's own address plays, never a local copy.
-        GeneralData::isOnline = true;
-        // A name that tells nothing leaves the layout to the frame's shape, once the film is open.
-        const ViewLayout layout = film.layout.value_or(ViewLayout{});
-        auto& item = GetEngine().ActiveScene().CreateRoot("Direct film").AddComponent<ContentSelector>();
-        item.Create(film.title, ContentType::Video, layout.view, film.folder, film.fileName, "", "");
-        item.m_stereoSideBySide = layout.sideBySide;
-        item.m_layoutFromShape = !film.layout;
-        Utils::DebugLog("direct film " + film.folder + film.fileName + ", view " + ToString(layout.view) +
-                        (film.layout ? "" : " until the frame's shape is known"));
-        m_directFilm = item.GetHandle<ContentSelector>();
-    });
+        OpenDirectFilm();
 }
 
 void GameManagerNoVR::StartEverything() {
@@ -204,11 +183,7 @@ void GameManagerNoVR::DeliverMessage(EntityMessage msg, const MessageData&, floa
 void GameManagerNoVR::Update() {
     Platform::Guard([&] {
         DownloadManager::Update();
-        if (ContentSelector* film = m_directFilm.Get())
-            if (EntityDB::GetEntity(EntityType::MediaManager, "")) {
-                m_directFilm = {};
-                EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Play, MessageData(*film));
-            }
+        PlayDirectFilmWhenReady();
         if (State() == EntityState::GAMEMANAGER_CountdownToExit && AdvanceCountdown()) GetEngine().Quit();
     });
 }

@@ -20,8 +20,6 @@ class Image;
 
 namespace Quenby {
 
-class ContentSelector;
-
 class GameManagerNoVR : public ApplicationController {
 public:
     Platform::Handle<Platform::Button> m_btnCardboard;
@@ -29,9 +27,6 @@ public:
     std::optional<DeepLinkData> m_deepLinkData;
 
     void StartEverything();
-    // Plays GeneralData::directFilm at once, without the server: its item now, the play request
-    // once the media manager is there.
-    void PlayDirectFilm();
     void Callback_Instance_LinkActivated(const Platform::DeepLink& link);
 
     void InitializeState() override;
@@ -53,7 +48,6 @@ private:
     void KeepLocalCopy();
 
     Platform::DeepLinkListener::Subscription m_deepLinkSubscription;
-    Platform::Handle<ContentSelector> m_directFilm;
 };
 
 }  // namespace Quenby

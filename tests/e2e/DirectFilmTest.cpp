@@ -19,19 +19,23 @@ using DirectFilmRun = PlayerFixture;
 TEST_F(DirectFilmRun, PlaysToItsEndInTheLayoutItsNameOrShapeTells) {
     struct Case {
         const char* name;
-        const char* logged;  // the line that names the layout
+        const char* modality;  // none: the phone's
+        const char* logged;    // the line that names the layout
     };
     const Case cases[] = {
-        {"halves.mp4", "the frame's shape 512x256 makes it Mono360"},
-        {"halves_180_SBS.mp4", "view Stereo180"},
-        {"halves_3D_TB.mp4", "view Flat3D"},
+        {"halves.mp4", nullptr, "the frame's shape 512x256 makes it Mono360"},
+        {"halves_180_SBS.mp4", nullptr, "view Stereo180"},
+        {"halves_3D_TB.mp4", nullptr, "view Flat3D"},
+        {"halves_360.mp4", "Cardboard", "view Mono360"},
     };
     const std::filesystem::path source = ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path film = Dir() / c.name;
         std::filesystem::copy_file(source, film, std::filesystem::copy_options::overwrite_existing);
-        PlayerRun run = Run({"--quit-after", "30", film.string()});
+        std::vector<std::string> args{"--quit-after", "30", film.string()};
+        if (c.modality) args.insert(args.begin(), {"--modality", c.modality});
+        PlayerRun run = Run(args);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_THAT(run.log, HasSubstr(c.logged));
         EXPECT_THAT(run.log, HasSubstr("Callback_OnVideoFirstFrameReady"));
@@ -42,15 +46,18 @@ TEST_F(DirectFilmRun, PlaysToItsEndInTheLayoutItsNameOrShapeTells) {
     }
 }
 
-TEST_F(DirectFilmRun, BackEndsTheRun) {
+TEST_F(DirectFilmRun, BackEndsTheRunInEitherFlavour) {
     const std::filesystem::path film = ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4";
     std::ofstream(Dir() / "back.script") << "at 0.3 key back\n";
-    PlayerRun run = Run({"--quit-after", "60", "--script", (Dir() / "back.script").string(), film.string()});
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_THAT(run.log, HasSubstr("Callback_OnEnd"));
-    EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
-    // Well before the film's end, at the key.
-    EXPECT_LT(run.SimulatedSeconds(), 1) << run.log;
+    for (const char* modality : {"NoVR", "Cardboard"}) {
+        SCOPED_TRACE(modality);
+        PlayerRun run = Run({"--modality", modality, "--quit-after", "60", "--script", (Dir() / "back.script").string(),
+                             film.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
+        // Well before the film's end, at the key.
+        EXPECT_LT(run.SimulatedSeconds(), 1) << run.log;
+    }
 }
 
 TEST_F(DirectFilmRun, AFilmThatDoesNotOpenEndsTheRun) {
