@@ -22,8 +22,8 @@ using Json = nlohmann::json;
 constexpr std::size_t kMaxNameLength = 500;
 constexpr std::size_t kMaxInfoLength = 10000;
 
-const std::set<std::string> kContentKeys{"id",        "name", "type", "view",     "media",
-                                         "thumbnail", "tags", "info", "owner_id", "fov"};
+const std::set<std::string> kContentKeys{"id",   "name", "type",     "view", "media", "thumbnail",
+                                         "tags", "info", "owner_id", "fov",  "audio"};
 
 // Reads the members of one content of catalog.json and names the culprit when one is wrong.
 class ContentReader {
@@ -148,6 +148,7 @@ struct Catalog::Entry {
     std::uintmax_t thumbnailSize = 0;
     std::vector<std::string> tags;
     std::string info;
+    std::string audio;  // "ambix" for a first-order ambisonic sound track, else ""
 };
 
 Catalog::Catalog() = default;
@@ -203,6 +204,10 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
         std::tie(entry.thumbnail, entry.thumbnailSize) = reader.MediaFile("thumbnail", media);
         entry.tags = reader.Tags();
         entry.info = reader.Text("info", "", kMaxInfoLength);
+        entry.audio = reader.Text("audio", "");
+        if (!entry.audio.empty() && entry.audio != "ambix") {
+            reader.Fail("has \"audio\": \"" + entry.audio + "\"; expected \"ambix\" or no \"audio\"");
+        }
         catalog.m_entries.push_back(std::move(entry));
     }
     return catalog;
@@ -245,6 +250,7 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             {"info", entry.info},
             {"ratings", summary != summaries.end() ? summary->second.ToJson() : RatingSummary().ToJson()},
         };
+        if (!entry.audio.empty()) record["audio"] = entry.audio;
         if (entry.view == ViewType::Fisheye180SideBySide) record["fov"] = entry.fov;
         records.push_back(std::move(record));
     }

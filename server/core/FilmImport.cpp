@@ -284,6 +284,7 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
         {"id", added.id},       {"name", added.name},           {"type", "VIDEO"}, {"view", ToString(added.view)},
         {"media", added.media}, {"thumbnail", added.thumbnail}, {"tags", tags}};
     if (!request.info.empty()) content["info"] = request.info;
+    if (facts.ambisonic) content["audio"] = "ambix";
     catalog["contents"].push_back(std::move(content));
     interrupt.StopIfInterrupted("adding the content to " + added.catalogFile.string());
     ReplaceCatalog(added.catalogFile, catalog, mediaDir, undo);

@@ -65,9 +65,8 @@ std::optional<Projection> ProjectionOf(const Json& sideData, int width) {
 
 FilmFacts FilmProbe::Probe(const std::filesystem::path& film) {
     // "file:" keeps a name that looks like a protocol or an option ("http:…", "-…") a plain file.
-    const ToolRun::Result probe =
-        ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-show_format",
-                      "-select_streams", "v:0", "file:" + std::filesystem::absolute(film).string()});
+    const ToolRun::Result probe = ToolRun::Run({"ffprobe", "-v", "error", "-print_format", "json", "-show_streams",
+                                                "-show_format", "file:" + std::filesystem::absolute(film).string()});
     if (probe.exitCode != 0) {
         throw std::runtime_error("ffprobe cannot read the film " + film.string() + ": " + probe.errors);
     }
@@ -76,11 +75,18 @@ FilmFacts FilmProbe::Probe(const std::filesystem::path& film) {
 
 FilmFacts FilmProbe::Parse(const std::string& ffprobeJson, const std::filesystem::path& film) {
     const Json answer = Json::parse(ffprobeJson, nullptr, false);
-    if (!answer.is_object() || !answer.contains("streams") || !answer["streams"].is_array() ||
-        answer["streams"].empty() || !answer["streams"][0].is_object()) {
-        throw std::runtime_error("the film " + film.string() + " has no video stream");
+    const Json* video = nullptr;
+    const Json* audio = nullptr;
+    if (answer.is_object() && answer.contains("streams") && answer["streams"].is_array()) {
+        for (const Json& stream : answer["streams"]) {
+            if (!stream.is_object()) continue;
+            const std::string type = Text(stream, "codec_type");
+            if (!video && (type == "video" || (type.empty() && !stream.contains("codec_type")))) video = &stream;
+            if (!audio && type == "audio") audio = &stream;
+        }
     }
-    const Json& stream = answer["streams"][0];
+    if (!video) throw std::runtime_error("the film " + film.string() + " has no video stream");
+    const Json& stream = *video;
     if (stream.contains("disposition") && stream["disposition"].is_object() &&
         Number(stream["disposition"], "attached_pic") == 1) {
         throw std::runtime_error("the film " + film.string() + " has no video stream, only a cover picture");
@@ -103,6 +109,10 @@ FilmFacts FilmProbe::Parse(const std::string& ffprobeJson, const std::filesystem
             if (type == "Stereo 3D") facts.stereo = StereoOf(sideData);
         }
     }
+    // ffprobe names the channel layout "ambisonic 1" when the spatial-audio metadata marks the
+    // track as first-order ambisonic.
+    facts.ambisonic =
+        audio && Number(*audio, "channels") == 4 && Text(*audio, "channel_layout").starts_with("ambisonic 1");
     return facts;
 }
 

@@ -13,7 +13,8 @@ enum class StereoLayout { None, TopBottom, SideBySide };
 // or its front half, two fisheye circles, or a cubemap.
 enum class Projection { Sphere, HalfSphere, Fisheye, Cubemap };
 
-// What ffprobe tells of a film's first video stream that bears on its view type.
+// What ffprobe tells of a film's first video stream that bears on its view type, and of its first
+// sound stream.
 struct FilmFacts {
     int width = 0;
     int height = 0;
@@ -21,6 +22,7 @@ struct FilmFacts {
     std::optional<Projection> projection = {};  // its projection, when it names one we know
     std::optional<StereoLayout> stereo = {};    // stereo 3D side data, when the film has some
     bool still = false;                         // one picture only: an image file or a one-frame film
+    bool ambisonic = false;  // four channels that the spatial-audio metadata marks as first-order ambisonic
 };
 
 // Reads a film's facts with ffprobe (run through ToolRun).
@@ -31,6 +33,8 @@ public:
     static FilmFacts Probe(const std::filesystem::path& film);
 
     // The facts in ffprobe's JSON answer (-print_format json -show_streams -show_format) for `film`.
+    // The video stream is the first of codec type "video" (the first stream when none names its
+    // type), the sound stream the first of type "audio".
     static FilmFacts Parse(const std::string& ffprobeJson, const std::filesystem::path& film);
 };
 

@@ -47,6 +47,7 @@ TEST_F(CatalogTest, ServesContentPlatformRecordsWithAddressesAndLiveRatings) {
                                      .dump());
     EXPECT_EQ(records[1]["is360"], true);
     EXPECT_EQ(records[1]["stereo"], "TOP_BOTTOM");
+    EXPECT_EQ(records[1]["audio"], "ambix");
     EXPECT_EQ(records[1]["data"]["full_url"],
               "https://127.0.0.1:8443/media/films/Harbour%20Lights%20(Director's%20Cut).mp4?v=" +
                   m_media.Version(TestContent::kOddFilm));
@@ -171,6 +172,9 @@ TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault) {
         {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
              "tags": [], "thumbnial": "x"}]})",
          "unknown member \"thumbnial\""},
+        {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
+             "tags": [], "audio": "5.1"}]})",
+         "\"audio\": \"5.1\"; expected \"ambix\""},
     };
     for (const BadCatalogCase& testCase : cases) {
         m_content.WriteCatalog(testCase.json);

@@ -266,6 +266,25 @@ TEST(FilmProbeParse, OddMembersOfTheAnswerCountAsUnknown) {
                  std::runtime_error);
 }
 
+TEST(FilmProbeParse, TheSoundIsAmbisonicOnlyWhenItsMetadataSaysSo) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"codec_type":"audio","channels":4,"channel_layout":"ambisonic 1"})", true},
+        {R"({"codec_type":"audio","channels":4,"channel_layout":"4.0"})", false},  // four plain channels
+        {R"({"codec_type":"audio","channels":4})", false},
+        {R"({"codec_type":"audio","channels":2,"channel_layout":"stereo"})", false},
+        {R"({"codec_type":"audio","channels":9,"channel_layout":"ambisonic 2"})", false},  // second order
+        {R"({"codec_type":"data","channels":4,"channel_layout":"ambisonic 1"})", false},
+    };
+    for (const auto& [audio, ambisonic] : cases) {
+        const std::string answer =
+            std::string(R"({"streams":[)") + audio + R"(,{"codec_type":"video","width":3840,"height":1920}]})";
+        const FilmFacts facts = FilmProbe::Parse(answer, "a.mp4");
+        EXPECT_EQ(facts.ambisonic, ambisonic) << audio;
+        EXPECT_EQ(facts.width, 3840) << "the video stream after the sound";
+    }
+    EXPECT_THROW(FilmProbe::Parse(R"({"streams":[{"codec_type":"audio","channels":4}]})", "a.mp4"), std::runtime_error);
+}
+
 // The spherical side data as ffprobe writes it; a tiled frame's bounds are the pixels cut off.
 TEST(FilmProbeParse, ProjectionOfTheSphericalSideData) {
     const std::pair<const char*, std::optional<Projection>> cases[] = {
