@@ -3,11 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ExitCountdown.h"
+#include "catalog/ContentSelector.h"
+#include "catalog/DirectFilm.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "net/RemoteCallLog.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/Text.h"
 #include "state/GeneralData.h"
 #include "util/Utils.h"
@@ -132,6 +136,30 @@ bool ApplicationController::AdvanceCountdown() {
     m_timeToExit += GetEngine().DeltaTime();
     if (auto* label = m_txtNoNetworkCountdown.Get()) label->text = ExitCountdown::Line(m_maxTimeToExit, m_timeToExit);
     return m_timeToExit >= m_maxTimeToExit;
+}
+
+void ApplicationController::OpenDirectFilm() {
+    Platform::Guard([&] {
+        const DirectFilm film = DirectFilm::Of(GeneralData::directFilm);
+        // The film's own address plays, never a local copy.
+        GeneralData::isOnline = true;
+        // A name that tells nothing leaves the layout to the frame's shape, once the film is open.
+        const ViewLayout layout = film.layout.value_or(ViewLayout{});
+        auto& item = GetEngine().ActiveScene().CreateRoot("Direct film").AddComponent<ContentSelector>();
+        item.Create(film.title, ContentType::Video, layout.view, film.folder, film.fileName, "", "");
+        item.m_stereoSideBySide = layout.sideBySide;
+        item.m_layoutFromShape = !film.layout;
+        Utils::DebugLog("direct film " + film.folder + film.fileName + ", view " + ToString(layout.view) +
+                        (film.layout ? "" : " until the frame's shape is known"));
+        m_directFilm = item.GetHandle<ContentSelector>();
+    });
+}
+
+void ApplicationController::PlayDirectFilmWhenReady() {
+    ContentSelector* film = m_directFilm.Get();
+    if (!film || !EntityDB::GetEntity(EntityType::MediaManager, "")) return;
+    m_directFilm = {};
+    EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Play, MessageData(*film));
 }
 
 }  // namespace Quenby

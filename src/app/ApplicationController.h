@@ -23,6 +23,8 @@ class Text;
 
 namespace Quenby {
 
+class ContentSelector;
+
 class ApplicationController : public BaseEntity {
 public:
     float m_connectionCheckLag = 30;  // no step reads it
@@ -86,6 +88,14 @@ protected:
     void Fatal();
     // One frame of the exit countdown: the time and the no-network label. True once time is up.
     bool AdvanceCountdown();
+
+    // Opens GeneralData::directFilm without the server: its item now, the play request at the
+    // first PlayDirectFilmWhenReady (a frame step) that finds the media manager.
+    void OpenDirectFilm();
+    void PlayDirectFilmWhenReady();
+
+private:
+    Platform::Handle<ContentSelector> m_directFilm;
 };
 
 }  // namespace Quenby

@@ -43,7 +43,10 @@ void GameManager::InitializeUI(bool) {
     // The flavour's default input is asked for first: the start may ask for another (the mouse
     // where no viewer fits), and that one must stand.
     ChooseInput();
-    if (m_varnEditor || Cardboard())
+    // A film played directly in the viewer waits for the viewer's device (onVRDeviceLoaded).
+    if (!GeneralData::directFilm.empty() && !Cardboard())
+        OpenDirectFilm();
+    else if (m_varnEditor || Cardboard())
         StartEverything();
     else
         // The hand-controller flavour starts once its XR device is on, one frame from now.
@@ -87,6 +90,9 @@ void GameManager::onVRDeviceLoaded(const std::string& VRDeviceName) {
         if (VRDeviceName == Platform::XRDevice::kNone) {
             DownloadManager::AbortAllDownloadsofType(DownloadType::All);
             GetEngine().LoadScene(kStartScene);
+        } else if (VRDeviceName == Platform::XRDevice::kCardboard && !GeneralData::directFilm.empty()) {
+            Hide(UIobjectID::CanvasCardboardStuff);
+            OpenDirectFilm();
         } else if (VRDeviceName == Platform::XRDevice::kCardboard) {
             SetState(EntityState::GAMEMANAGER_CheckingInternetConnection);
             ChooseInput();
@@ -276,10 +282,16 @@ void GameManager::DeliverMessage(EntityMessage msg, const MessageData& data, flo
 void GameManager::Update() {
     Platform::Guard([&] {
         DownloadManager::Update();
+        PlayDirectFilmWhenReady();
         if (State() == EntityState::GAMEMANAGER_CountdownToExit && AdvanceCountdown())
             EntityDB::SendMessage(EntityType::GameManager, "", EntityMessage::GENERIC_Quit);
-        if (Cardboard() && GetEngine().GetInput().BackKeyDown())
-            EntityDB::SendMessage(EntityType::GameManager, "", EntityMessage::GENERIC_Quit);
+        // Back leaves the viewer for the start scene; a film played directly ends the run.
+        if (Cardboard() && GetEngine().GetInput().BackKeyDown()) {
+            if (GeneralData::directFilm.empty())
+                EntityDB::SendMessage(EntityType::GameManager, "", EntityMessage::GENERIC_Quit);
+            else
+                GetEngine().Quit();
+        }
     });
 }
 

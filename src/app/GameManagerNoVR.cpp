@@ -38,7 +38,10 @@ void GameManagerNoVR::InitializeUI(bool) {
     GeneralData::useZephrin = true;
     DownloadManager::AbortAllDownloadsofType(DownloadType::All);
     SetUpGlobalData();
-    StartEverything();
+    if (GeneralData::directFilm.empty())
+        StartEverything();
+    else
+        OpenDirectFilm();
 }
 
 void GameManagerNoVR::StartEverything() {
@@ -180,6 +183,7 @@ void GameManagerNoVR::DeliverMessage(EntityMessage msg, const MessageData&, floa
 void GameManagerNoVR::Update() {
     Platform::Guard([&] {
         DownloadManager::Update();
+        PlayDirectFilmWhenReady();
         if (State() == EntityState::GAMEMANAGER_CountdownToExit && AdvanceCountdown()) GetEngine().Quit();
     });
 }

@@ -2,7 +2,8 @@
 // The application controller of the phone scene "MediaPlayer_NoVR": fixes the screen settings,
 // sets up the global data, then checks the server, registers the device, fetches this device's
 // votes and the catalog (keeping a local copy), and hands over to the phone catalog. Without the
-// server it counts down and ends the application. It also logs the deep links it receives.
+// server it counts down and ends the application. It also logs the deep links it receives. A film
+// given on the command line plays at once instead, without the server.
 
 #include <optional>
 #include <string>

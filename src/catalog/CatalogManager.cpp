@@ -422,6 +422,11 @@ void CatalogManager::DeliverMessage(EntityMessage msg, const MessageData& data, 
                 SetState(EntityState::CATALOGMANAGER_WatchingContent);
                 break;
             case EntityMessage::MEDIAMANAGER_VideoEnded:
+                // A film played directly, without a catalog, ends the run with its end or failure.
+                if (!GeneralData::directFilm.empty()) {
+                    GetEngine().Quit();
+                    break;
+                }
                 if (State() != EntityState::CATALOGMANAGER_WatchingContent) break;
                 m_roomLightsOn = true;
                 SetState(m_lastStateBeforeVideo);

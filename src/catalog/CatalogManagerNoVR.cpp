@@ -301,7 +301,11 @@ void CatalogManagerNoVR::DeliverMessage(EntityMessage msg, const MessageData& da
                     SetState(EntityState::CATALOGMANAGER_WatchingContent);
                 break;
             case EntityMessage::MEDIAMANAGER_VideoEnded:
-                if (State() == EntityState::CATALOGMANAGER_WatchingContent) LeaveWatching();
+                // A film played directly, without a catalog, ends the run with its end or failure.
+                if (!m_built)
+                    EntityDB::SendMessage(EntityType::GameManagerNoVR, "", EntityMessage::GENERIC_Quit);
+                else if (State() == EntityState::CATALOGMANAGER_WatchingContent)
+                    LeaveWatching();
                 break;
             default:
                 break;
@@ -424,6 +428,10 @@ void CatalogManagerNoVR::LeaveWatching() {
 
 void CatalogManagerNoVR::Back() {
     switch (State()) {
+        case EntityState::CATALOGMANAGER_Inactive:
+            // A film played directly is stopped while it opens too, which ends the run.
+            if (!m_built) EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
+            break;
         case EntityState::CATALOGMANAGER_WatchingContent:
             EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
             break;

@@ -46,6 +46,8 @@ public:
     bool m_stereoSideBySide = false;
     // A fisheye film's field of view, in degrees.
     float m_fisheyeFov = kDefaultFisheyeFov;
+    // A film opened directly whose name told no layout: its frame's shape decides once it is open.
+    bool m_layoutFromShape = false;
     bool m_visibleByFilter = false;
     std::string m_url;       // folder address of the video (ends with "/" in the platform format)
     std::string m_fileName;  // file name of the video

@@ -1,6 +1,7 @@
 #include "main/CommandLine.h"
 
 #include "catalog/ContentLink.h"
+#include "catalog/DirectFilm.h"
 #include "platform/mqtt/MqttPushService.h"
 #include "state/LanguageChoice.h"
 
@@ -19,6 +20,16 @@ const CLI::Validator kContentLink(
         return ContentLink::IdOf(url) ? std::string() : "not a link of the form quenby://content?id=N: " + url;
     },
     "URL");
+
+// The one plain argument: a link, or a film to play directly.
+const CLI::Validator kLinkOrFilm(
+    [](const std::string& argument) {
+        return ContentLink::IdOf(argument) || DirectFilm::Names(argument)
+                   ? std::string()
+                   : "not a link of the form quenby://content?id=N: " + argument +
+                         " (nor an https:// address of a film, nor a film file that exists)";
+    },
+    "URL|FILE");
 }  // namespace
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
@@ -89,12 +100,16 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
                "instead")
             ->option_text("URL")
             ->check(kContentLink);
-    // The desktop hands a quenby:// link over as the one plain argument.
+    // The desktop hands a quenby:// link over as the one plain argument; a film file or address
+    // plays directly.
     std::string link;
     app.add_option("LINK", link,
-                   "A quenby:// link to open, as with --deeplink (the desktop's link handler runs quenby LINK)")
-        ->option_text("URL")
-        ->check(kContentLink)
+                   "A quenby:// link to open, as with --deeplink (the desktop's link handler runs quenby LINK); or a "
+                   "film, a file or an https:// address, to play directly (the phone's flavour unless --modality "
+                   "says; Back or the film's end ends the run); its layout comes from its name (_360, _180, "
+                   "_fisheye, _eac, _TB, _SBS, _3D_SBS, ...), else from the frame's shape (2:1 is 360 degrees)")
+        ->option_text("URL|FILE")
+        ->check(kLinkOrFilm)
         ->excludes(deeplink);
     app.add_option("--language", options.language,
                    "Show captions and notices in CODE: it or en (default: the locale's language, LC_ALL, "
@@ -130,7 +145,10 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         std::fprintf(stderr, "quenby: %s (see quenby --help)\n", message.c_str());
         std::exit(2);
     }
-    if (!link.empty()) options.deeplink = link;
+    if (ContentLink::IdOf(link))
+        options.deeplink = link;
+    else
+        options.film = link;
     options.device = *Platform::DeviceKindFromString(device);
     for (BuildModality m : {BuildModality::Oculus, BuildModality::Cardboard, BuildModality::NoVR})
         if (ToString(m) == modality) options.modality = m;

@@ -36,6 +36,9 @@ struct CommandLine {
     // A link that opens the player ("quenby://content?id=12"), given with --deeplink or as the one
     // plain argument; handed to a running player if any.
     std::string deeplink;
+    // A film to play directly instead of the catalog: a file or an https:// address, given as the
+    // one plain argument.
+    std::string film;
     // The language on screen ("it", "en"); empty: from the locale.
     std::string language;
     // The MQTT broker of push messages ("mqtt://HOST:PORT"); none: no push service.

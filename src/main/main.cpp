@@ -104,8 +104,11 @@ int Run(const CommandLine& options) {
     Platform::DeepLinkListener& links = engine.GetDeepLinks();
     links.Listen(Platform::DeepLinkListener::DefaultSocketPath());
     if (!options.deeplink.empty()) links.Activate(options.deeplink);
+    GeneralData::directFilm = options.film;
     SceneLaunch launch;
+    // A film plays in the phone's flavour unless a flavour is asked for.
     launch.modality = options.modality;
+    if (!options.film.empty() && !launch.modality) launch.modality = BuildModality::NoVR;
     SceneCatalog::RegisterAll(engine, launch);
     engine.LoadScene(SceneCatalog::FirstScene(launch));
     return options.headless ? RunHeadless(engine, options) : RunWindow(engine, options);

@@ -292,11 +292,18 @@ void MediaManager::Callback_OnReady() {
 
 void MediaManager::Callback_OnVideoFirstFrameReady() {
     Utils::DebugLog("Callback_OnVideoFirstFrameReady");
+    ContentSelector* content = m_currentContent.Get();
+    const int width = Player().VideoWidth(), height = Player().VideoHeight();
+    // A 2:1 frame is an equirectangular 360° film, any other a flat one.
+    if (content && content->m_layoutFromShape && width > 0 && height > 0) {
+        content->m_viewType = width == 2 * height ? ViewType::Mono360 : ViewType::Flat2D;
+        content->m_layoutFromShape = false;
+        Utils::DebugLog("the frame's shape " + std::to_string(width) + "x" + std::to_string(height) + " makes it " +
+                        ToString(content->m_viewType));
+    }
     EntityDB::SendMessage("UImanager", "", EntityMessage::GENERIC_Hide, UIobjectID::WaitTrail);
     EntityDB::SendMessage(CatalogManagerType(), "", EntityMessage::MEDIAMANAGER_VideoStarted);
-    ContentSelector* content = m_currentContent.Get();
     Platform::SceneObject* flat = m_flatScreen.Get();
-    const int width = Player().VideoWidth(), height = Player().VideoHeight();
     if (content && !IsAroundViewer(content->m_viewType) && flat && width > 0 && height > 0) {
         const float ratio = content->m_viewType == ViewType::Flat3D
                                 ? EyeHeightOverWidth(width, height, content->m_stereoSideBySide)

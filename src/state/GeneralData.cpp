@@ -18,6 +18,7 @@ bool GeneralData::useZephrin = false;
 std::string GeneralData::serverUrl(kDefaultServerUrl);
 bool GeneralData::isOnline = false;
 bool GeneralData::varnEditor = false;
+std::string GeneralData::directFilm;
 bool GeneralData::saveFilesInLocal = false;
 std::optional<LanguageData> GeneralData::languageData;
 nlohmann::ordered_json GeneralData::localizedString;
@@ -110,6 +111,7 @@ void GeneralData::Reset() {
     serverUrl = kDefaultServerUrl;
     isOnline = false;
     varnEditor = false;
+    directFilm.clear();
     saveFilesInLocal = false;
     languageData.reset();
     localizedString = nullptr;

@@ -34,6 +34,8 @@ public:
     static std::string serverUrl;
     static bool isOnline;
     static bool varnEditor;
+    // A film to play directly instead of the catalog (a file or an https:// address); empty: none.
+    static std::string directFilm;
     static bool saveFilesInLocal;
     static std::optional<LanguageData> languageData;
     // Language code -> (message id -> text).

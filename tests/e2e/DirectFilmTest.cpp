@@ -1,0 +1,80 @@
+// A film given on the command line plays at once, headless, without a server: its layout from its
+// name or its frame's shape, and the run ends with the film.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/PlayerFixture.h"
+
+namespace Quenby::Testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+using DirectFilmRun = PlayerFixture;
+
+// The 3-second 2:1 test film of the demo content, copied under each name.
+TEST_F(DirectFilmRun, PlaysToItsEndInTheLayoutItsNameOrShapeTells) {
+    struct Case {
+        const char* name;
+        const char* modality;  // none: the phone's
+        const char* logged;    // the line that names the layout
+    };
+    const Case cases[] = {
+        {"halves.mp4", nullptr, "the frame's shape 512x256 makes it Mono360"},
+        {"halves_180_SBS.mp4", nullptr, "view Stereo180"},
+        {"halves_3D_TB.mp4", nullptr, "view Flat3D"},
+        {"halves_360.mp4", "Cardboard", "view Mono360"},
+    };
+    const std::filesystem::path source = ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path film = Dir() / c.name;
+        std::filesystem::copy_file(source, film, std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> args{"--quit-after", "30", film.string()};
+        if (c.modality) args.insert(args.begin(), {"--modality", c.modality});
+        PlayerRun run = Run(args);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_THAT(run.log, HasSubstr(c.logged));
+        EXPECT_THAT(run.log, HasSubstr("Callback_OnVideoFirstFrameReady"));
+        EXPECT_THAT(run.log, HasSubstr("Callback_OnEnd"));
+        // No server is asked, and the film's end ends the run.
+        EXPECT_THAT(run.log, ::testing::Not(HasSubstr("CheckInternetConnection")));
+        EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
+    }
+}
+
+TEST_F(DirectFilmRun, BackEndsTheRunInEitherFlavour) {
+    const std::filesystem::path film = ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4";
+    std::ofstream(Dir() / "back.script") << "at 0.3 key back\n";
+    for (const char* modality : {"NoVR", "Cardboard"}) {
+        SCOPED_TRACE(modality);
+        PlayerRun run = Run({"--modality", modality, "--quit-after", "60", "--script", (Dir() / "back.script").string(),
+                             film.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
+        // Well before the film's end, at the key.
+        EXPECT_LT(run.SimulatedSeconds(), 1) << run.log;
+    }
+}
+
+TEST_F(DirectFilmRun, AFilmThatDoesNotOpenEndsTheRun) {
+    const std::filesystem::path broken = ContentServerProcess::ContentDir() / "media" / "test" / "truncated.mp4";
+    PlayerRun run = Run({"--quit-after", "60", broken.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
+}
+
+TEST_F(DirectFilmRun, WhatIsNeitherALinkNorAFilmIsRefused) {
+    for (const char* bad : {"no-such-film.mp4", "https://127.0.0.1:1/", "http://127.0.0.1:1/film.mp4"}) {
+        SCOPED_TRACE(bad);
+        PlayerRun run = Run({bad});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_THAT(run.errors, HasSubstr(std::string("not a link of the form quenby://content?id=N: ") + bad));
+    }
+}
+
+}  // namespace
+}  // namespace Quenby::Testing
