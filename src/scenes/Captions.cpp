@@ -48,6 +48,7 @@ constexpr Caption kCaptions[] = {
     {"lbl_starting", "Starting...", "Avvio..."},
     {"lbl_streaming", "Stream", "Streaming"},
     {"lbl_vote", "Vote", "Vota"},
+    {"lbl_votes", "votes", "voti"},
 };
 
 namespace Icon = Theme::Icon;
