@@ -257,6 +257,17 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
     return records;
 }
 
+std::string Catalog::FilmVersions() const {
+    std::string versions;
+    for (const Entry& entry : m_entries) {
+        if (entry.type == "VIDEO") {
+            versions += m_media->Version(entry.media);
+            versions += '\n';
+        }
+    }
+    return versions;
+}
+
 nlohmann::ordered_json Catalog::Listing() const {
     nlohmann::ordered_json listing = nlohmann::ordered_json::array();
     for (const Entry& entry : m_entries) {

@@ -44,6 +44,10 @@ public:
     // info), in catalog order: what the operator console lists.
     nlohmann::ordered_json Listing() const;
 
+    // The versions of the films' files as the records name them (`?v=`), one after another: it
+    // changes when a film file is replaced on disk.
+    std::string FilmVersions() const;
+
 private:
     struct Entry;
 

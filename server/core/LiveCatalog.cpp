@@ -8,6 +8,7 @@ LiveCatalog::LiveCatalog(std::filesystem::path file, const MediaLibrary& media)
     : m_file(std::move(file)), m_media(media) {
     m_loaded = StampNow();
     m_current = Snapshot{std::make_shared<const Catalog>(Catalog::Load(m_file, m_media)), 1};
+    m_filmVersions = m_current.catalog->FilmVersions();
 }
 
 LiveCatalog::Snapshot LiveCatalog::Current() const {
@@ -26,6 +27,16 @@ bool LiveCatalog::ReloadIfChanged() {
     const std::lock_guard reloading(m_reloadMutex);
     const Stamp stamp = StampNow();
     if (stamp == m_loaded) {
+        const Snapshot current = Current();
+        std::string versions = current.catalog->FilmVersions();
+        if (versions == m_filmVersions) {
+            return false;
+        }
+        m_filmVersions = std::move(versions);
+        const std::lock_guard lock(m_mutex);
+        m_current = Snapshot{current.catalog, m_current.generation + 1};
+        ServerLog::Write("quenby-server: a film file of " + m_file.string() +
+                         " changed, its address names the new version");
         return false;
     }
     // A refused file is not tried again until it changes once more.
@@ -38,6 +49,7 @@ bool LiveCatalog::ReloadIfChanged() {
                          refused.what());
         return false;
     }
+    m_filmVersions = loaded->FilmVersions();
     const std::lock_guard lock(m_mutex);
     m_current = Snapshot{std::move(loaded), m_current.generation + 1};
     ServerLog::Write("quenby-server: catalog " + m_file.string() + " taken again, " +

@@ -29,7 +29,8 @@ public:
     Snapshot Current() const;
 
     // Loads the file again when its time or size changed since it was last read; true when a new
-    // catalog was swapped in.
+    // catalog was swapped in. A film file replaced on disk gives the same catalog a new generation,
+    // since the records name the version of each film's file.
     bool ReloadIfChanged();
 
     const std::filesystem::path& File() const { return m_file; }
@@ -45,8 +46,9 @@ private:
 
     const std::filesystem::path m_file;
     const MediaLibrary& m_media;
-    std::mutex m_reloadMutex;  // one reload at a time
-    Stamp m_loaded;            // under m_reloadMutex
+    std::mutex m_reloadMutex;    // one reload at a time
+    Stamp m_loaded;              // under m_reloadMutex
+    std::string m_filmVersions;  // under m_reloadMutex
     mutable std::mutex m_mutex;
     Snapshot m_current;
 };

@@ -84,6 +84,32 @@ TEST(LiveCatalog, ARunningServerAnswersTheChangedCatalog) {
     EXPECT_EQ(ids(), std::vector<int>{1});
 }
 
+// A film file replaced on disk, catalog.json untouched: the cached answer names the new version,
+// so a player does not ask for the old one and get 412 until the next vote.
+TEST(LiveCatalog, ARunningServerAnswersTheVersionOfAReplacedFilm) {
+    TestContent content;
+    TestServer server(content);
+    TestClient client = server.Client();
+    const auto filmUrl = [&client] {
+        const nlohmann::json answer =
+            client.PostJson("/contents/api", R"({"request_type":"list","data":{"owner_id":152}})").Json();
+        return answer["data"]["contents"][0]["data"]["full_url"].get<std::string>();
+    };
+    const std::string before = filmUrl();
+    ASSERT_NE(before.find("?v="), std::string::npos) << before;
+    const auto film = content.Dir() / "media" / TestContent::kFilm;
+    const auto time = std::filesystem::last_write_time(film);
+    std::ofstream(film, std::ios::binary | std::ios::app) << "another film's bytes";
+    std::filesystem::last_write_time(film, time + std::chrono::seconds(1));
+    LiveCatalog& live = server.Catalog();
+    const std::uint64_t generation = live.Current().generation;
+    EXPECT_FALSE(live.ReloadIfChanged()) << "the same catalog";
+    EXPECT_GT(live.Current().generation, generation);
+    const std::string after = filmUrl();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.substr(after.find("?v=") + 3), MediaLibrary(content.Dir() / "media").Version(TestContent::kFilm));
+}
+
 TEST(CatalogWatcher, TakesAChangedFileBySelf) {
     TestContent content;
     const MediaLibrary media(content.Dir() / "media");
