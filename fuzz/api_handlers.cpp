@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ApiHandlers.h"
-#include "core/Catalog.h"
+#include "core/LiveCatalog.h"
 #include "core/MediaLibrary.h"
 #include "core/StoreFactory.h"
 
@@ -29,7 +29,7 @@ struct Server {
     std::filesystem::path dir;
     std::unique_ptr<Store> store;
     std::unique_ptr<MediaLibrary> media;
-    std::unique_ptr<Catalog> catalog;
+    std::unique_ptr<LiveCatalog> catalog;
     std::unique_ptr<ApiHandlers> api;
 
     Server() {
@@ -48,7 +48,7 @@ struct Server {
              "tags": ["#live", "#highlights"], "owner_id": 153}]})";
         store = StoreFactory::Open("sqlite:" + (dir / "store.db").string());
         media = std::make_unique<MediaLibrary>(dir / "media");
-        catalog = std::make_unique<Catalog>(Catalog::Load(dir / "catalog.json", *media));
+        catalog = std::make_unique<LiveCatalog>(dir / "catalog.json", *media);
         api = std::make_unique<ApiHandlers>(*store, *catalog, "https://127.0.0.1:8443");
         // A registered device, so that the device paths reach their form handling.
         ApiRequest registration{true,
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default:
             reply = server.api->DeviceRatings(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2));
     }
-    const auto body = nlohmann::json::parse(reply.body, nullptr, false);
+    const auto body = nlohmann::json::parse(*reply.body, nullptr, false);
     if (body.is_discarded() || !body.is_object() || !body.contains("status")) std::abort();
     const bool ok = body["status"] == "OK";
     if (ok ? reply.status != 200 : (reply.status < 400 || reply.status > 499)) std::abort();
