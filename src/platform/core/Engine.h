@@ -115,8 +115,10 @@ public:
     const VideoBackendFactory& GetVideoBackendFactory() const { return m_videoBackends; }
     // Work handed over from other threads, run in the notification step.
     MainThreadQueue& GetMainThread() { return m_mainThread; }
-    // What background services call to wake a runtime sleeping between frames (any thread).
-    FrameWaker& GetWaker() { return m_waker; }
+    // What background services call to wake a runtime sleeping between frames (any thread). A
+    // service keeps its share, since its thread may still finish a transfer after the engine is gone.
+    FrameWaker& GetWaker() { return *m_waker; }
+    std::shared_ptr<FrameWaker> ShareWaker() { return m_waker; }
     // In memory until a runtime sets the desktop's.
     Clipboard& GetClipboard() { return *m_clipboard; }
     void SetClipboard(std::unique_ptr<Clipboard> clipboard) { m_clipboard = std::move(clipboard); }
@@ -205,7 +207,7 @@ private:
     TextResources m_textResources;
     XRDevice m_xr;
     DeepLinkListener m_deepLinks;
-    FrameWaker m_waker;
+    std::shared_ptr<FrameWaker> m_waker = std::make_shared<FrameWaker>();
     MainThreadQueue m_mainThread;
     std::unique_ptr<Clipboard> m_clipboard;
     std::unique_ptr<ShareSheet> m_shareSheet;

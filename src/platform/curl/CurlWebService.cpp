@@ -45,7 +45,7 @@ void InitCurlOnce() {
 
 struct CurlWebService::Impl {
     CurlSettings settings;
-    FrameWaker* waker = nullptr;
+    std::shared_ptr<FrameWaker> waker;
     CURLM* multi = nullptr;
     CURLSH* share = nullptr;
 
@@ -184,7 +184,7 @@ CurlWebService::CurlWebService(Engine& engine, CurlWebOptions options)
     InitCurlOnce();
     if (!options.caFile.empty() && !std::ifstream(options.caFile))
         throw std::runtime_error("the CA file " + options.caFile + " cannot be read");
-    m_impl->waker = &engine.GetWaker();
+    m_impl->waker = engine.ShareWaker();
     m_impl->settings.caFile = options.caFile;
     m_impl->settings.stallSeconds = options.stallSeconds;
     m_impl->multi = curl_multi_init();
