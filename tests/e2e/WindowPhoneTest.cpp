@@ -138,8 +138,11 @@ TEST_F(WindowPhoneRun, APaused360FilmTurnsWithADragAPinchAndTheGyroscope) {
     for (const auto& [name, gesture] : gestures) {
         SCOPED_TRACE(name);
         PlayerRun run = RunIn(false, name,
+                              "at 1.9 wait shown \"Content 2 - Alpine Ridge\"\n"
                               "at 2 tap \"Content 2 - Alpine Ridge\"\n"
+                              "at 2.4 wait shown \"btnPlay\"\n"
                               "at 2.5 tap \"btnPlay\"\n"
+                              "at 2.6 wait film\n"
                               "at 5.5 touch 960 700 began\n"  // a tap shows the controls
                               "at 5.6 touch 960 700 ended\n"
                               "at 5.8 tap \"btnTransportPause\"\n"
