@@ -12,8 +12,8 @@
 #include <boost/beast/http.hpp>
 
 #include <array>
-#include <csignal>
 #include <atomic>
+#include <csignal>
 #include <mutex>
 #include <optional>
 #include <thread>

@@ -6,9 +6,9 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 std::filesystem::path ServerProgram::Path() { return std::filesystem::path(QUENBY_BINARY_DIR) / "quenby-server"; }
