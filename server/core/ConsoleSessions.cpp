@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/HexText.h"
 #include "core/OperatorPassword.h"
 
 namespace QuenbyServer {
@@ -15,13 +16,7 @@ std::string RandomToken() {
     if (RAND_bytes(bytes, sizeof bytes) != 1) {
         throw std::runtime_error("no random bytes for a console session (OpenSSL RAND_bytes failed)");
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string token;
-    for (const unsigned char byte : bytes) {
-        token += kDigits[byte >> 4];
-        token += kDigits[byte & 15];
-    }
-    return token;
+    return HexText(bytes);
 }
 
 }  // namespace

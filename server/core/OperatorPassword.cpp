@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/HexText.h"
+
 namespace QuenbyServer {
 
 namespace {
@@ -20,16 +22,6 @@ namespace {
 constexpr std::string_view kScheme = "pbkdf2-sha256";
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
-
-std::string Hex(const std::vector<unsigned char>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
-}
 
 std::optional<std::vector<unsigned char>> Bytes(std::string_view hex) {
     if (hex.empty() || hex.size() % 2 != 0) {
@@ -63,8 +55,8 @@ std::string OperatorPassword::Hash(const std::string& password) {
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
         throw std::runtime_error("no random bytes for the password salt (OpenSSL RAND_bytes failed)");
     }
-    return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" + Hex(salt) + "$" +
-           Hex(Derive(password, salt, kIterations, kHashBytes));
+    return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" + HexText(salt) + "$" +
+           HexText(Derive(password, salt, kIterations, kHashBytes));
 }
 
 bool OperatorPassword::Verify(const std::string& password, const std::string& stored) {
