@@ -138,9 +138,9 @@ bool ApplicationController::AdvanceCountdown() {
     return m_timeToExit >= m_maxTimeToExit;
 }
 
-void ApplicationController::OpenDirectFilm() {
+void ApplicationController::OpenDirectFilm(const std::string& argument) {
     Platform::Guard([&] {
-        const DirectFilm film = DirectFilm::Of(GeneralData::directFilm);
+        const DirectFilm film = DirectFilm::Of(argument);
         // The film's own address plays, never a local copy.
         GeneralData::isOnline = true;
         // A name that tells nothing leaves the layout to the frame's shape, once the film is open.
@@ -149,8 +149,10 @@ void ApplicationController::OpenDirectFilm() {
         item.Create(film.title, ContentType::Video, layout.view, film.folder, film.fileName, "", "");
         item.m_stereoSideBySide = layout.sideBySide;
         item.m_layoutFromShape = !film.layout;
+        item.m_directFilm = true;
         Utils::DebugLog("direct film " + film.folder + film.fileName + ", view " + ToString(layout.view) +
-                        (film.layout ? "" : " until the frame's shape is known"));
+                        (layout.sideBySide ? " side by side" : "") +
+                        (film.layout ? " from its " + film.layoutSource : " until the frame's shape is known"));
         m_directFilm = item.GetHandle<ContentSelector>();
     });
 }

@@ -89,9 +89,10 @@ protected:
     // One frame of the exit countdown: the time and the no-network label. True once time is up.
     bool AdvanceCountdown();
 
-    // Opens GeneralData::directFilm without the server: its item now, the play request at the
-    // first PlayDirectFilmWhenReady (a frame step) that finds the media manager.
-    void OpenDirectFilm();
+    // Opens `film` (GeneralData::directFilm, or a film dropped on the window) without the server:
+    // its item now, the play request at the first PlayDirectFilmWhenReady (a frame step) that finds
+    // the media manager.
+    void OpenDirectFilm(const std::string& film);
     void PlayDirectFilmWhenReady();
 
 private:

@@ -45,7 +45,7 @@ void GameManager::InitializeUI(bool) {
     ChooseInput();
     // A film played directly in the viewer waits for the viewer's device (onVRDeviceLoaded).
     if (!GeneralData::directFilm.empty() && !Cardboard())
-        OpenDirectFilm();
+        OpenDirectFilm(GeneralData::directFilm);
     else if (m_varnEditor || Cardboard())
         StartEverything();
     else
@@ -92,7 +92,7 @@ void GameManager::onVRDeviceLoaded(const std::string& VRDeviceName) {
             GetEngine().LoadScene(kStartScene);
         } else if (VRDeviceName == Platform::XRDevice::kCardboard && !GeneralData::directFilm.empty()) {
             Hide(UIobjectID::CanvasCardboardStuff);
-            OpenDirectFilm();
+            OpenDirectFilm(GeneralData::directFilm);
         } else if (VRDeviceName == Platform::XRDevice::kCardboard) {
             SetState(EntityState::GAMEMANAGER_CheckingInternetConnection);
             ChooseInput();

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalog/DirectFilm.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "net/CatalogCleanup.h"
@@ -10,6 +11,7 @@
 #include "net/RemoteApi.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -41,7 +43,7 @@ void GameManagerNoVR::InitializeUI(bool) {
     if (GeneralData::directFilm.empty())
         StartEverything();
     else
-        OpenDirectFilm();
+        OpenDirectFilm(GeneralData::directFilm);
 }
 
 void GameManagerNoVR::StartEverything() {
@@ -183,6 +185,9 @@ void GameManagerNoVR::DeliverMessage(EntityMessage msg, const MessageData&, floa
 void GameManagerNoVR::Update() {
     Platform::Guard([&] {
         DownloadManager::Update();
+        // A film dropped on the window plays over the catalog, which comes back at its end.
+        if (State() == EntityState::GAMEMANAGER_CatalogNavigation)
+            if (auto film = DirectFilm::FirstFilm(GetEngine().GetInput().DroppedFiles())) OpenDirectFilm(*film);
         PlayDirectFilmWhenReady();
         if (State() == EntityState::GAMEMANAGER_CountdownToExit && AdvanceCountdown()) GetEngine().Quit();
     });

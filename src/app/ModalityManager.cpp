@@ -1,8 +1,10 @@
 #include "app/ModalityManager.h"
 
+#include "catalog/DirectFilm.h"
 #include "input/MyButton2D.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
+#include "platform/input/Input.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -124,6 +126,12 @@ void ModalityManager::Callback_Quit() {
 
 void ModalityManager::Update() {
     Platform::Guard([&] {
+        // A film dropped on the window plays as one given on the command line.
+        if (auto film = DirectFilm::FirstFilm(GetEngine().GetInput().DroppedFiles())) {
+            GeneralData::directFilm = *film;
+            Callback_ButtonSmartphone();
+            return;
+        }
         const float dt = GetEngine().DeltaTime();
         switch (m_state) {
             case ModalityManagerStates::WaitingForFirebaseToken:

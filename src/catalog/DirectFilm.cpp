@@ -62,14 +62,39 @@ std::optional<ViewLayout> DirectFilm::LayoutOfName(std::string_view fileName) {
     return std::nullopt;
 }
 
+std::optional<ViewLayout> DirectFilm::LayoutOfSideData(const Platform::FilmSideData& sideData) {
+    using Platform::FilmProjection, Platform::FilmStereo;
+    const bool stereo = sideData.stereo && *sideData.stereo != FilmStereo::Mono;
+    const bool sideBySide = sideData.stereo == FilmStereo::SideBySide;
+    if (!sideData.projection) {
+        // A spherical picture of a projection the player does not show is no flat 3D film either.
+        if (sideData.spherical || !stereo) return std::nullopt;
+        return ViewLayout{ViewType::Flat3D, sideBySide};
+    }
+    switch (*sideData.projection) {
+        case FilmProjection::Sphere:
+            return ViewLayout{stereo ? ViewType::Stereo360 : ViewType::Mono360, sideBySide};
+        case FilmProjection::HalfSphere:
+            return ViewLayout{stereo ? ViewType::Stereo180 : ViewType::Mono180, sideBySide};
+        case FilmProjection::Cubemap:
+            return ViewLayout{ViewType::Cubemap360, false};
+    }
+    return std::nullopt;
+}
+
 bool DirectFilm::Names(const std::string& argument) {
     std::error_code error;
     return IsHttpsFilm(argument) || std::filesystem::is_regular_file(argument, error);
 }
 
+std::optional<std::string> DirectFilm::FirstFilm(const std::vector<std::string>& paths) {
+    const auto film = std::find_if(paths.begin(), paths.end(), Names);
+    return film == paths.end() ? std::nullopt : std::optional(*film);
+}
+
 DirectFilm DirectFilm::Of(const std::string& argument) {
     DirectFilm film;
-    std::string address, name;
+    std::string address, name, localPath;
     if (IsHttpsFilm(argument)) {
         address = argument;
         name = FileNameOfAddress(address);
@@ -80,14 +105,21 @@ DirectFilm DirectFilm::Of(const std::string& argument) {
         const std::filesystem::path path = std::filesystem::absolute(argument, error).lexically_normal();
         if (error || !std::filesystem::is_regular_file(path, error))
             throw std::runtime_error("cannot open the film \"" + argument + "\": no such file");
-        address = LocalCache::LocalFileUrl(path.string());
+        localPath = path.string();
+        address = LocalCache::LocalFileUrl(localPath);
         name = path.filename().string();
     }
     const std::size_t slash = address.substr(0, address.find_first_of("?#")).rfind('/');
     film.folder = address.substr(0, slash + 1);
     film.fileName = address.substr(slash + 1);
     film.title = std::filesystem::path(name).stem().string();
-    film.layout = LayoutOfName(name);
+    // An address's side data would be read over the network before the film opens: only a file's is.
+    if (!localPath.empty()) film.layout = LayoutOfSideData(Platform::FilmSideData::Read(localPath));
+    if (film.layout) {
+        film.layoutSource = "side data";
+    } else if ((film.layout = LayoutOfName(name))) {
+        film.layoutSource = "name";
+    }
     return film;
 }
 

@@ -46,6 +46,19 @@ TEST(DirectFilm, TheNameTellsTheLayout) {
     }
 }
 
+// Side data that say nothing the player shows leave the layout to the name; the layouts they do
+// tell are played end to end in tests/e2e/DirectFilmTest.cpp.
+TEST(DirectFilm, SideDataThatSayNothingShownLeaveTheLayoutOpen) {
+    using Platform::FilmSideData, Platform::FilmStereo;
+    const FilmSideData cases[] = {
+        {},
+        {.stereo = FilmStereo::Mono},
+        // A spherical picture in a projection the player does not know is no flat 3D film.
+        {.spherical = true, .stereo = FilmStereo::SideBySide},
+    };
+    for (const FilmSideData& sideData : cases) EXPECT_FALSE(DirectFilm::LayoutOfSideData(sideData));
+}
+
 TEST(DirectFilm, AnAddressKeepsItsQueryOutOfTheName) {
     const DirectFilm film = DirectFilm::Of("https://cdn.example/films/canyon_180.mp4?v=a/b");
     EXPECT_EQ(film.folder, "https://cdn.example/films/");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/PlayerFixture.h"
+#include "support/SideDataFilm.h"
 
 namespace Quenby::Testing {
 namespace {
@@ -42,6 +43,38 @@ TEST_F(DirectFilmRun, PlaysToItsEndInTheLayoutItsNameOrShapeTells) {
         EXPECT_THAT(run.log, HasSubstr("Callback_OnEnd"));
         // No server is asked, and the film's end ends the run.
         EXPECT_THAT(run.log, ::testing::Not(HasSubstr("CheckInternetConnection")));
+        EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
+    }
+}
+
+// The same 2:1 film under names that tell nothing (or the wrong thing, the last), its layout in its
+// side data only: the side data win over the name and the frame's shape (which would make each of
+// them a 360° mono film).
+TEST_F(DirectFilmRun, TheFilesSideDataTellTheLayout) {
+    using Platform::FilmProjection, Platform::FilmStereo;
+    struct Case {
+        const char* name;
+        std::optional<FilmProjection> projection;
+        std::optional<FilmStereo> stereo;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a.mp4", FilmProjection::HalfSphere, FilmStereo::SideBySide, "view Stereo180 side by side from its side data"},
+        {"b.mp4", FilmProjection::Sphere, FilmStereo::TopBottom, "view Stereo360 from its side data"},
+        {"c.mp4", FilmProjection::Cubemap, std::nullopt, "view Cubemap360 from its side data"},
+        {"d.mkv", std::nullopt, FilmStereo::SideBySide, "view Flat3D side by side from its side data"},
+        {"e_360.mkv", FilmProjection::HalfSphere, FilmStereo::Mono, "view Mono180 from its side data"},
+    };
+    const std::filesystem::path source = ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path film = Dir() / c.name;
+        WriteSideDataFilm(source, film, c.projection, c.stereo);
+        PlayerRun run = Run({"--quit-after", "30", film.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_THAT(run.log, HasSubstr(c.logged));
+        EXPECT_THAT(run.log, HasSubstr("Callback_OnVideoFirstFrameReady"));
+        EXPECT_THAT(run.log, ::testing::Not(HasSubstr("the frame's shape")));
         EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
     }
 }

@@ -41,6 +41,7 @@ void Input::BeginFrame() {
     m_backDown = false;
     m_scrollWheel = 0;
     m_scrollWheelSideways = 0;
+    m_droppedFiles.clear();
 }
 
 void Input::SetTouch(int fingerId, Vec2 position, TouchPhase phase) {

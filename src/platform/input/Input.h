@@ -3,6 +3,7 @@
 // head pose. A runtime writes it in the frame's input step; everything else reads it.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
     // The tracked head's rotation (headset flavours).
     Quat HeadRotation() const { return m_headRotation; }
     const GameController& Controller() const { return m_controller; }
+    // Files dropped on the window in this frame, in the order dropped (paths as the desktop gives them).
+    const std::vector<std::string>& DroppedFiles() const { return m_droppedFiles; }
 
     // Writing, by the runtimes.
     // Starts a frame: ended touches leave, the others become stationary, per-frame flags clear.
@@ -91,6 +94,7 @@ public:
     void SetGyroscopeAttitude(Quat attitude) { m_gyroAttitude = attitude; }
     void SetHeadRotation(Quat rotation) { m_headRotation = rotation; }
     void SetController(const GameController& state) { m_controller = state; }
+    void AddDroppedFile(std::string path) { m_droppedFiles.push_back(std::move(path)); }
 
 private:
     static constexpr int kButtons = 3;
@@ -112,6 +116,7 @@ private:
     Quat m_gyroAttitude = kUprightAttitude;
     Quat m_headRotation;
     GameController m_controller;
+    std::vector<std::string> m_droppedFiles;
 };
 
 }  // namespace Quenby::Platform

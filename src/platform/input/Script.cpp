@@ -35,6 +35,7 @@ constexpr std::array kCommands{
     CommandRow{ScriptCommandKind::Read, "read", 0, Text::Quoted},
     CommandRow{ScriptCommandKind::Controller, "controller", 0, Text::Word},
     CommandRow{ScriptCommandKind::Wait, "wait", 0, Text::Word},
+    CommandRow{ScriptCommandKind::Drop, "drop", 0, Text::Quoted},
 };
 constexpr std::array<std::string_view, 1> kKeys{"back"};
 

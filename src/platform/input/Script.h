@@ -22,6 +22,7 @@
 //   at 10 wait hidden "panelVote"           ... until that object is hidden or gone
 //   at 10 wait scene "Phone"                ... until that scene is loaded
 //   at 10 wait film 120                     ... until a film shows its first frame
+//   at 11 drop "/films/canyon_180.mp4"      drops that file on the window
 //
 // A wait holds the script's clock: when its condition comes, the script goes on as if it were then
 // at the wait's own time, so the commands after it keep their distance to it. A wait gives up after
@@ -52,7 +53,8 @@ enum class ScriptCommandKind {
     Wheel,
     Read,
     Controller,
-    Wait
+    Wait,
+    Drop
 };
 
 // What a wait holds the script for.

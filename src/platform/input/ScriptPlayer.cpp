@@ -119,6 +119,11 @@ void ScriptPlayer::Fire(Engine& engine, const ScriptCommand& command) {
             break;
         case ScriptCommandKind::Wait:
             return;  // held in Sample
+        case ScriptCommandKind::Drop:
+            // The window runtime drops it through the desktop's own event instead.
+            if (m_actions.contains(command.kind)) break;
+            input.AddDroppedFile(command.text);
+            return;
     }
     auto action = m_actions.find(command.kind);
     if (action == m_actions.end()) throw std::runtime_error("this runtime cannot carry it out");

@@ -115,6 +115,9 @@ bool DesktopInput::Apply(Engine& engine, const DesktopEvent& event, std::vector<
         case DesktopEvent::Kind::Text:
             if (InputField* field = InputField::Focused()) field->Type(event.text);
             return true;
+        case DesktopEvent::Kind::Drop:
+            input.AddDroppedFile(event.text);
+            return true;
         case DesktopEvent::Kind::FocusLost:
             // The application keeps its state; only what was held is let go.
             if (m_mouseDown) {

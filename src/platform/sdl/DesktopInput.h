@@ -8,7 +8,8 @@
 //     sideways notches, Ctrl + wheel pinches (two fingers around the pointer moving apart or together);
 //   - with a headset device loaded, a right-button drag and the arrow keys turn the head and R
 //     recentres it; otherwise the head follows the gyroscope when the device has one;
-//   - typed text goes to the focused text field (Backspace deletes a character, Enter ends the edit).
+//   - typed text goes to the focused text field (Backspace deletes a character, Enter ends the edit);
+//   - a file dropped on the window is the input's dropped file.
 // A finger begins or ends at most once per frame: a press and release between two frames become
 // a touch-down in one frame and a touch-up in the next, so quick clicks are never lost.
 // Free of SDL, so it can be tested without a display. Main thread only.
@@ -26,7 +27,7 @@ class Engine;
 enum class DesktopKey { Escape, Left, Right, Up, Down, Recenter, Backspace, Enter, Other };
 
 struct DesktopEvent {
-    enum class Kind { PointerMove, PointerButton, Wheel, FingerDown, FingerMove, FingerUp, Key, Text, FocusLost };
+    enum class Kind { PointerMove, PointerButton, Wheel, FingerDown, FingerMove, FingerUp, Key, Text, FocusLost, Drop };
     Kind kind = Kind::PointerMove;
     Vec2 position;            // pixels from the bottom-left corner
     int button = 0;           // 0 left, 1 right, 2 middle
@@ -36,7 +37,7 @@ struct DesktopEvent {
     bool control = false;     // Ctrl held (wheel)
     int finger = 0;           // touches: the device's finger number
     DesktopKey key = DesktopKey::Other;
-    std::string text;  // UTF-8
+    std::string text;  // UTF-8; for a drop, the file's path
 };
 
 class DesktopInput {

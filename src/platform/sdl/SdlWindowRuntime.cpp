@@ -89,7 +89,17 @@ SdlWindowRuntime::~SdlWindowRuntime() {
     if (m_textInput) SDL_StopTextInput();
 }
 
-void SdlWindowRuntime::SetScript(std::unique_ptr<ScriptPlayer> script) { m_script = std::move(script); }
+void SdlWindowRuntime::SetScript(std::unique_ptr<ScriptPlayer> script) {
+    m_script = std::move(script);
+    if (!m_script) return;
+    // A scripted drop comes the way the desktop's does: an SDL event, taken in at the next frame.
+    m_script->SetAction(ScriptCommandKind::Drop, [](Engine&, const ScriptCommand& command) {
+        SDL_Event event{};
+        event.type = SDL_DROPFILE;
+        event.drop.file = SDL_strdup(command.text.c_str());
+        if (SDL_PushEvent(&event) != 1) SDL_free(event.drop.file);
+    });
+}
 
 WindowRunResult SdlWindowRuntime::Run() {
     using Clock = std::chrono::steady_clock;
@@ -228,6 +238,12 @@ void SdlWindowRuntime::PollEvents() {
             case SDL_TEXTINPUT:
                 d.kind = DesktopEvent::Kind::Text;
                 d.text = event.text.text;
+                break;
+            case SDL_DROPFILE:
+                if (!event.drop.file) continue;
+                d.kind = DesktopEvent::Kind::Drop;
+                d.text = event.drop.file;
+                SDL_free(event.drop.file);
                 break;
             default:
                 continue;
