@@ -23,7 +23,7 @@ constexpr std::size_t kMaxNameLength = 500;
 constexpr std::size_t kMaxInfoLength = 10000;
 
 const std::set<std::string> kContentKeys{"id",   "name", "type",     "view", "media", "thumbnail",
-                                         "tags", "info", "owner_id", "fov",  "audio"};
+                                         "tags", "info", "owner_id", "fov",  "audio", "subtitles"};
 
 // Reads the members of one content of catalog.json and names the culprit when one is wrong.
 class ContentReader {
@@ -93,7 +93,7 @@ public:
         if (!m_content.contains("fov")) return kDefaultFisheyeFov;
         if (view != ViewType::Fisheye180SideBySide) Fail("has \"fov\", which only a fisheye180-sbs film has");
         const Json* value = Member("fov");
-        if (!value->is_number() || value->get<double>() < 90 || value->get<double>() > kMaxFisheyeFov) {
+        if (!value->is_number() || value->get<double>() < kMinFisheyeFov || value->get<double>() > kMaxFisheyeFov) {
             Fail("\"fov\" must be a number of degrees from 90 to 200");
         }
         return value->get<double>();
@@ -149,6 +149,7 @@ struct Catalog::Entry {
     std::vector<std::string> tags;
     std::string info;
     std::string audio;  // "ambix" for a first-order ambisonic sound track, else ""
+    std::string subtitles;  // a subtitle file below media/, else ""
 };
 
 Catalog::Catalog() = default;
@@ -208,6 +209,7 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
         if (!entry.audio.empty() && entry.audio != "ambix") {
             reader.Fail("has \"audio\": \"" + entry.audio + "\"; expected \"ambix\" or no \"audio\"");
         }
+        if (contents[index].contains("subtitles")) entry.subtitles = reader.MediaFile("subtitles", media).first;
         catalog.m_entries.push_back(std::move(entry));
     }
     return catalog;
@@ -251,6 +253,7 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
             {"ratings", summary != summaries.end() ? summary->second.ToJson() : RatingSummary().ToJson()},
         };
         if (!entry.audio.empty()) record["audio"] = entry.audio;
+        if (!entry.subtitles.empty()) record["subtitles"] = mediaUrl + MediaLibrary::AddressPath(entry.subtitles);
         if (entry.view == ViewType::Fisheye180SideBySide) record["fov"] = entry.fov;
         records.push_back(std::move(record));
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -159,12 +160,23 @@ void CopyInto(const fs::path& source, FileHandle target, const fs::path& targetF
 }
 
 // The picture of the catalog: one representative frame (of the left eye for a stereo film),
-// at most kThumbnailWidth pixels wide.
-void MakeThumbnail(const fs::path& film, const fs::path& thumbnail, ViewType view) {
+// at most kThumbnailWidth pixels wide; of a cubemap or fisheye film, the view straight ahead of
+// it, 100° wide at 16:9, mapped by ffmpeg's v360.
+void MakeThumbnail(const fs::path& film, const fs::path& thumbnail, ViewType view, double fov) {
     std::string filters;
     if (StereoOf(view) == "TOP_BOTTOM") filters = "crop=iw:ih/2:0:0,";
     if (StereoOf(view) == "LEFT_RIGHT") filters = "crop=iw/2:ih:0:0,";
-    filters += "thumbnail,scale='min(" + std::to_string(kThumbnailWidth) + ",iw)':-2";
+    filters += "thumbnail,";
+    const std::string ahead = ":flat:h_fov=100:v_fov=62.5:w=" + std::to_string(kThumbnailWidth) + ":h=" +
+                              std::to_string(kThumbnailWidth * 9 / 16);
+    char degrees[32];
+    std::snprintf(degrees, sizeof degrees, "%g", fov);
+    if (view == ViewType::Cubemap)
+        filters += "v360=eac" + ahead;
+    else if (view == ViewType::Fisheye180SideBySide)
+        filters += std::string("v360=fisheye:ih_fov=") + degrees + ":iv_fov=" + degrees + ahead;
+    else
+        filters += "scale='min(" + std::to_string(kThumbnailWidth) + ",iw)':-2";
     // "file:" keeps a name that looks like a protocol or an option a plain file.
     const ToolRun::Result made = ToolRun::Run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i",
                                                "file:" + fs::absolute(film).string(), "-vf", filters, "-frames:v", "1",
@@ -241,6 +253,11 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
     if (!fs::is_regular_file(request.file)) {
         throw std::runtime_error("--add-film " + request.file.string() + ": no such file");
     }
+    if (request.fov && (*request.fov < kMinFisheyeFov || *request.fov > kMaxFisheyeFov)) {
+        char given[32];
+        std::snprintf(given, sizeof given, "%g", *request.fov);
+        throw std::runtime_error(std::string("--fov ") + given + ": expected degrees from 90 to 200");
+    }
     std::optional<ViewType> view;
     if (!request.view.empty()) {
         view = ViewTypeFromString(request.view);
@@ -261,6 +278,10 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
     }
     if (!view) view = ViewGuess::Guess(request.file.filename().string(), facts);
     added.view = *view;
+    if (request.fov && added.view != ViewType::Fisheye180SideBySide) {
+        throw std::runtime_error("--fov: only a fisheye180-sbs film has a field of view, and " +
+                                 request.file.string() + " is " + std::string(ToString(added.view)));
+    }
     added.id = NextFreeId(catalog);
     added.name = request.title.empty() ? ViewGuess::TitleOf(request.file.filename().string()) : request.title;
 
@@ -275,7 +296,8 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
     const std::string thumbName =
         ReserveFile(mediaDir / kThumbsFolder, fs::path(filmName).stem().string(), ".jpg", undo).first;
     added.thumbnail = std::string(kThumbsFolder) + "/" + thumbName;
-    MakeThumbnail(mediaDir / added.media, mediaDir / added.thumbnail, added.view);
+    const double fov = request.fov.value_or(kDefaultFisheyeFov);
+    MakeThumbnail(mediaDir / added.media, mediaDir / added.thumbnail, added.view, fov);
     interrupt.StopIfInterrupted("making the thumbnail " + (mediaDir / added.thumbnail).string());
 
     std::vector<std::string> tags = SplitTags(request.tags);
@@ -285,6 +307,7 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
         {"media", added.media}, {"thumbnail", added.thumbnail}, {"tags", tags}};
     if (!request.info.empty()) content["info"] = request.info;
     if (facts.ambisonic) content["audio"] = "ambix";
+    if (added.view == ViewType::Fisheye180SideBySide) content["fov"] = fov;
     catalog["contents"].push_back(std::move(content));
     interrupt.StopIfInterrupted("adding the content to " + added.catalogFile.string());
     ReplaceCatalog(added.catalogFile, catalog, mediaDir, undo);

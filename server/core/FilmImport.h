@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/ViewType.h"
@@ -14,10 +15,12 @@ struct FilmRequest {
     std::string tags{};   // separated by spaces or commas; default "#live" (flat) or "#livevr" (360°)
     std::string view{};   // a catalog view name; default: guessed from the file name and its streams
     std::string info{};
+    std::optional<double> fov{};  // a fisheye film's field of view in degrees; default kDefaultFisheyeFov
 };
 
 // Adds a film of one's own to a content folder: copies it to media/films/ under a name no other
-// film has, makes its thumbnail in media/thumbs/ with ffmpeg, and adds its content to
+// film has, makes its thumbnail in media/thumbs/ with ffmpeg (the view ahead for a cubemap or a
+// fisheye film, as the player shows it, not the raw frame), and adds its content to
 // catalog.json (made with the default owner when the folder has none). The new catalog is
 // checked with the server's own loader before it replaces the old one, in one rename. On any
 // failure the folder is left as it was and the error names the step and the file.

@@ -37,8 +37,9 @@ std::string ViewTypeNames(std::string_view separator);
 bool Is360(ViewType view);
 std::string_view StereoOf(ViewType view);
 
-// A fisheye film's field of view, in degrees, when its content names none, and the widest one.
+// A fisheye film's field of view, in degrees, when its content names none, and the range allowed.
 constexpr double kDefaultFisheyeFov = 180;
+constexpr double kMinFisheyeFov = 90;
 constexpr double kMaxFisheyeFov = 200;
 
 }  // namespace QuenbyServer

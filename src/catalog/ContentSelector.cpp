@@ -90,6 +90,8 @@ void ContentSelector::Create_Zephrin(const nlohmann::ordered_json& json, const s
     }
     m_fisheyeFov =
         record.Has("fov") ? std::clamp(record.Float("fov"), kMinFisheyeFov, kMaxFisheyeFov) : kDefaultFisheyeFov;
+    // Subtitles are read over https only, as the film is.
+    m_subtitlesUrl = record.Has("subtitles") ? Utils::MakeUrlSure(record.String("subtitles")) : "";
     m_url.clear();
     m_fileName.clear();
 

@@ -97,6 +97,7 @@ int Run(const CommandLine& options) {
                                            : Platform::VideoOutput::Texture;
     video.caFile = server.caFile;
     video.audio = !options.headless;
+    video.subtitleLanguages = LanguageChoice::SubtitleNames(GeneralData::language);
     engine.SetVideoBackendFactory([video] { return std::make_unique<Platform::MpvVideoBackend>(video); });
     if (!options.push.empty())
         engine.SetPushService(std::make_unique<Platform::MqttPushService>(

@@ -197,6 +197,9 @@ void MediaManager::Play(ContentSelector& content) {
     std::string refused;
     Platform::Guard([&] { refused = Player().Load(url); });
     SetFSMState(EntityState::_MEDIAMANAGER_State, EntityState::MEDIAMANAGER_Loading);
+    // The record's subtitle file is on the server: a film played from its local copy goes without.
+    if (refused.empty() && GeneralData::isOnline && !content.m_subtitlesUrl.empty())
+        if (const std::string why = Player().AddSubtitles(content.m_subtitlesUrl); !why.empty()) Utils::DebugLog(why);
     if (refused.empty()) return;
     // A film the player refuses at once ends here, as a failed one does, so the next play is
     // taken; the local copy is not to blame and stays.

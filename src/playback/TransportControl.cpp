@@ -18,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "state/GeneralData.h"
 #include "util/Utils.h"
+#include "playback/SubtitleView.h"
 
 namespace Quenby {
 
@@ -98,6 +99,12 @@ void TransportControl::DeliverMessage(EntityMessage msg, const MessageData& data
                         break;
                     case ButtonId::Button_Timeline:
                         ClickTimeline();
+                        break;
+                    case ButtonId::Button_SubtitlesOn:
+                    case ButtonId::Button_SubtitlesOff:
+                        if (SubtitleView* subtitles = m_subtitles.Get())
+                            subtitles->SetOn(ClickedButton::IdOf(data) == ButtonId::Button_SubtitlesOn);
+                        SendToMediaManager(EntityMessage::MEDIAMANAGER_ActivateTransportControl, true);
                         break;
                     default:
                         break;

@@ -1,6 +1,7 @@
 #pragma once
 // The playback controls over a playing film: play and pause buttons, the home button that ends
-// playback, a timeline with a cursor that seeks where it is clicked, the title and the time text.
+// playback, the buttons that turn subtitles off and on, a timeline with a cursor that seeks where
+// it is clicked, the title and the time text.
 // Passive: the media manager says when to show and what to display; clicks become requests to
 // the media manager.
 
@@ -19,6 +20,8 @@ class Image;
 
 namespace Quenby {
 
+class SubtitleView;
+
 class TransportControl : public BaseEntity {
 public:
     // Scene settings.
@@ -31,6 +34,7 @@ public:
     Platform::Handle<Platform::Image> m_timelineFill;  // optional: a bar filled to the cursor
     Platform::Handle<Platform::Text> m_txtMediaTitle;
     Platform::Handle<Platform::Text> m_txtMediaTime;
+    Platform::Handle<SubtitleView> m_subtitles;
 
     void DeliverMessage(EntityMessage msg, const MessageData& data, float delay) override;
     void InitializeUI(bool bImmediate) override;

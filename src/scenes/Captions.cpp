@@ -47,6 +47,8 @@ constexpr Caption kCaptions[] = {
     {"lbl_star", "\u2605", "\u2605"},
     {"lbl_starting", "Starting...", "Avvio..."},
     {"lbl_streaming", "Stream", "Streaming"},
+    {"lbl_subtitles", "Subtitles", "Sottotitoli"},
+    {"lbl_subtitles_off", "Subtitles off", "Sottotitoli disattivati"},
     {"lbl_vote", "Vote", "Vota"},
     {"lbl_votes", "votes", "voti"},
 };
@@ -60,7 +62,7 @@ constexpr std::pair<std::string_view, std::string_view> kIcons[] = {
     {"lbl_share", Icon::kShare},      {"lbl_star", Icon::kStar},         {"lbl_streaming", Icon::kPlay},
     {"lbl_vote", Icon::kStarOutline}, {"lbl_ratings", Icon::kStar},      {"lbl_replay", Icon::kReplay},
     {"lbl_clear", Icon::kClear},      {"lbl_volume", Icon::kVolume},     {"lbl_next", Icon::kNext},
-    {"lbl_prev", Icon::kPrevious},
+    {"lbl_prev", Icon::kPrevious},    {"lbl_subtitles", Icon::kSubtitles}, {"lbl_subtitles_off", Icon::kSubtitlesOff},
 };
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "platform/video/VideoPlayer.h"
 #include "playback/Camera360Manager.h"
 #include "playback/MediaManager.h"
+#include "playback/SubtitleView.h"
 #include "playback/TransportControl.h"
 #include "presentation/Theme.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SubtitleKit.h"
 
 namespace Quenby {
 
@@ -84,7 +86,7 @@ SceneObject& Control(SceneObject& parent, const char* name, Area area, ButtonId 
     return SceneKit::Button(parent, name, area, id, label, &notify, style).Object();
 }
 
-void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout) {
+void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout, VideoPlayer& player) {
     TransportControl& controls = scene.CreateRoot("TransportControl").AddComponent<TransportControl>();
     // On the headset the controls stand above the Recenter button, which keeps the canvas's bottom.
     const Area area =
@@ -99,7 +101,12 @@ void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout)
                                  "lbl_pause", layout, controls);
     Control(panel, "btnTransportHome", {{0.13f, 0.06f}, {0.23f, 0.56f}}, ButtonId::Button_Home, "lbl_home", layout,
             controls);
-    SceneObject& timeline = Control(panel, "btnTransportTimeline", {{0.28f, 0.2f}, {0.98f, 0.45f}},
+    const Area subtitlesArea{{0.24f, 0.06f}, {0.34f, 0.56f}};
+    SceneObject& subtitlesOff = Control(panel, "btnTransportSubtitles", subtitlesArea, ButtonId::Button_SubtitlesOff,
+                                        "lbl_subtitles", layout, controls);
+    SceneObject& subtitlesOn = Control(panel, "btnTransportSubtitlesOff", subtitlesArea, ButtonId::Button_SubtitlesOn,
+                                       "lbl_subtitles_off", layout, controls);
+    SceneObject& timeline = Control(panel, "btnTransportTimeline", {{0.38f, 0.2f}, {0.98f, 0.45f}},
                                     ButtonId::Button_Timeline, "", layout, controls);
     timeline.GetComponent<Image>()->cornerRadius = Theme::Radius::kPill;
     Image& fill = SceneKit::ProgressBar(timeline, "TimelineFill", Area::Whole(), 0);
@@ -119,6 +126,10 @@ void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout)
     controls.m_timelineFill = fill.GetHandle<Image>();
     controls.m_txtMediaTitle = title.GetHandle<Text>();
     controls.m_txtMediaTime = time.GetHandle<Text>();
+    SubtitleView& subtitles = SubtitleKit::Build(scene, canvas, layout, player);
+    subtitles.m_btnTurnOff = subtitlesOff.GetHandle();
+    subtitles.m_btnTurnOn = subtitlesOn.GetHandle();
+    controls.m_subtitles = subtitles.GetHandle<SubtitleView>();
 }
 
 // The phone's rig: Camera360Rig (gyroscope) > Longitude (drag yaw) > Camera360 (drag pitch, zoom).
@@ -156,7 +167,7 @@ void PlaybackSceneKit::Build(Scene& scene, SceneObject& canvas, PlaybackLayout l
     media.m_leftCam = EyeAnchor(scene, "LeftEyeAnchor", -kHalfEyeDistance).GetHandle();
     media.m_rightCam = EyeAnchor(scene, "RightEyeAnchor", kHalfEyeDistance).GetHandle();
 
-    TransportControls(scene, canvas, layout);
+    TransportControls(scene, canvas, layout, player);
     if (layout == PlaybackLayout::Phone) Camera360Rig(scene);
 }
 

@@ -10,6 +10,12 @@ bool LanguageChoice::Offered(std::string_view code) {
     return std::find(std::begin(kLanguages), std::end(kLanguages), code) != std::end(kLanguages);
 }
 
+std::vector<std::string> LanguageChoice::SubtitleNames(std::string_view code) {
+    const auto* language = std::find(std::begin(kLanguages), std::end(kLanguages), code);
+    if (language == std::end(kLanguages)) return {std::string(code)};
+    return {std::string(language->code), std::string(language->fileCode)};
+}
+
 std::string LanguageChoice::FromEnvironment() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "core/Catalog.h"
@@ -58,6 +61,19 @@ TEST_F(CatalogTest, ServesContentPlatformRecordsWithAddressesAndLiveRatings) {
     EXPECT_TRUE(catalog.Records(999, {}, kBase, {}).empty());
     EXPECT_TRUE(catalog.HasContent(3));
     EXPECT_FALSE(catalog.HasContent(5));
+}
+
+TEST_F(CatalogTest, ARecordWithSubtitlesNamesTheirAddress) {
+    std::filesystem::create_directories(m_content.Dir() / "media" / "subs");
+    std::ofstream(m_content.Dir() / "media" / "subs" / "night train.vtt") << "WEBVTT\n";
+    m_content.WriteCatalog(R"({"contents": [
+        {"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png", "tags": [],
+         "subtitles": "subs/night train.vtt"},
+        {"id": 2, "name": "B", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png", "tags": []}]})");
+    const auto records = Load().Records(152, {}, kBase, {});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["subtitles"], "https://127.0.0.1:8443/media/subs/night%20train.vtt");
+    EXPECT_FALSE(records[1].contains("subtitles"));
 }
 
 // Players that know only "is360" and "stereo" still see a 180° film around them and a 3D film on
@@ -175,6 +191,9 @@ TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault) {
         {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
              "tags": [], "audio": "5.1"}]})",
          "\"audio\": \"5.1\"; expected \"ambix\""},
+        {R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4", "thumbnail": "thumbs/harbour.png",
+             "tags": [], "subtitles": "../catalog.json"}]})",
+         "\"subtitles\": no file ../catalog.json"},
     };
     for (const BadCatalogCase& testCase : cases) {
         m_content.WriteCatalog(testCase.json);

@@ -106,6 +106,35 @@ TEST_F(FilmImportTest, CopiesTheFilmMakesItsThumbnailAndAddsItsRecord) {
     EXPECT_EQ(records[0]["stereo"], "TOP_BOTTOM");
 }
 
+// A fisheye film's record carries its field of view; a cubemap's or a fisheye film's thumbnail is
+// the view ahead (16:9, the width of every thumbnail), not its raw 2:1 frame.
+TEST_F(FilmImportTest, CubemapAndFisheyeFilmsGetTheViewAheadAsThumbnailAndAFisheyeItsFieldOfView) {
+    struct Case {
+        const char* name;
+        std::optional<double> fov;
+        std::optional<double> recorded;
+    };
+    const Case cases[] = {
+        {"canyon_fisheye.mp4", std::nullopt, 180},
+        {"canyon_fisheye.mp4", 195, 195},
+        {"canyon_eac.mp4", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestContent content;
+        const fs::path film = MakeFilm(c.name);
+        const auto added = FilmImport::Add(content.Dir(), {.file = film, .fov = c.fov});
+        const FilmFacts thumbnail = FilmProbe::Probe(content.MediaFile(added.thumbnail));
+        EXPECT_EQ(thumbnail.width, 480);
+        EXPECT_EQ(thumbnail.height, 270);
+        const auto record = CatalogOf(content.Dir())["contents"].back();
+        if (c.recorded)
+            EXPECT_EQ(record["fov"], *c.recorded);
+        else
+            EXPECT_FALSE(record.contains("fov"));
+    }
+}
+
 TEST_F(FilmImportTest, ATakenNameGetsANewOneAndTheOtherFilmStaysAsItWas) {
     const TestContent content;
     const fs::path film = MakeFilm("night-train.mp4");
@@ -163,6 +192,10 @@ TEST_F(FilmImportTest, AFailureLeavesTheFolderAsItWasAndSaysWhatFailed) {
     const FailureCase cases[] = {
         {"a missing film", {.file = "none.mp4"}, "--add-film {source}/none.mp4: no such file"},
         {"an unknown view", {.file = "film.mp4", .view = "stereo180"}, "--view stereo180: expected one of flat,"},
+        {"a field of view out of range", {.file = "film.mp4", .fov = 210}, "--fov 210: expected degrees from 90 to 200"},
+        {"a field of view of a film that is no fisheye film",
+         {.file = "film.mp4", .view = "mono180", .fov = 190},
+         "--fov: only a fisheye180-sbs film has a field of view, and {source}/film.mp4 is mono180"},
         {"a file ffprobe cannot read", {.file = "notes.mp4"}, "ffprobe cannot read the film {source}/notes.mp4"},
         {"a file ffprobe cannot read, view given",
          {.file = "notes.mp4", .view = "flat"},

@@ -18,6 +18,8 @@ public:
     int position = 0, duration = 0, width = 0, height = 0;
     // Load answers this (empty: accepted).
     std::string refusal;
+    // The subtitle cue due now, and the files added ("AddSubtitles URL" is also a call).
+    std::string subtitleText;
 
     // Scripted events, delivered by the player's next Poll.
     void Open(int durationMs, int videoWidth = 1920, int videoHeight = 1080) {
@@ -53,6 +55,8 @@ public:
     int DurationMs() const override { return duration; }
     int VideoWidth() const override { return width; }
     int VideoHeight() const override { return height; }
+    void AddSubtitles(const std::string& url) override { calls.push_back("AddSubtitles " + url); }
+    std::string SubtitleText() const override { return subtitleText; }
     std::vector<Platform::VideoEvent> TakeEvents() override { return std::exchange(m_events, {}); }
     bool DrawFrame(Platform::Texture2D&) override { return false; }
     bool RenderToFramebuffer(const Platform::GlFramebuffer&) override { return false; }

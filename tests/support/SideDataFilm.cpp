@@ -5,6 +5,7 @@
 #include <cstdint>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/spherical.h>
 #include <libavutil/stereo3d.h>

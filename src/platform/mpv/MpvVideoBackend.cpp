@@ -68,6 +68,8 @@ struct MpvVideoBackend::Impl {
     bool silent = false;  // no audio device: said once
     Clock::time_point lastProgress;
     int position = 0, duration = 0, width = 0, height = 0;
+    std::string subtitles;  // a file to add once the film is open
+    std::string subtitleText;
     std::vector<std::uint8_t> pixels;
 
     static void OnWakeup(void* self) { static_cast<Impl*>(self)->Signal(); }
@@ -140,17 +142,26 @@ struct MpvVideoBackend::Impl {
             case MPV_EVENT_FILE_LOADED:
                 if (!started || phase != Phase::Opening) break;
                 phase = Phase::Open;
+                if (!subtitles.empty()) Command({"sub-add", subtitles.c_str(), "select"});
                 lastProgress = Clock::now();
                 Refresh();
                 out.emplace_back(VideoEvent::Kind::Loaded);
                 break;
-            case MPV_EVENT_PROPERTY_CHANGE:
-                if (static_cast<mpv_event_property*>(event.data)->format != MPV_FORMAT_DOUBLE) break;
+            case MPV_EVENT_PROPERTY_CHANGE: {
+                const auto* property = static_cast<mpv_event_property*>(event.data);
+                if (std::string_view(property->name) == "sub-text") {
+                    subtitleText = property->format == MPV_FORMAT_STRING && property->data
+                                       ? *static_cast<const char* const*>(property->data)
+                                       : "";
+                    break;
+                }
+                if (property->format != MPV_FORMAT_DOUBLE) break;
                 if (phase == Phase::Open && !paused) {
                     lastProgress = Clock::now();
                     out.emplace_back(VideoEvent::Kind::FrameShown);
                 }
                 break;
+            }
             case MPV_EVENT_END_FILE: {
                 auto* end = static_cast<mpv_event_end_file*>(event.data);
                 if (end->playlist_entry_id != entryId || phase == Phase::Idle || phase == Phase::Over) break;
@@ -211,6 +222,15 @@ MpvVideoBackend::MpvVideoBackend(const MpvOptions& options) : m(std::make_unique
         m->Set("vo", options.output == VideoOutput::None ? "null" : "libmpv");
         if (!options.audio) m->Set("ao", "null");  // otherwise mpv's own choice of output
         if (options.untimed) m->Set("untimed", "yes");
+        // Subtitles are shown by the scene (on the screen and in the headset), not in the picture.
+        m->Set("sub-visibility", "no");
+        m->Set("sub-auto", "exact");
+        if (!options.subtitleLanguages.empty()) {
+            std::string languages;
+            for (const std::string& language : options.subtitleLanguages)
+                languages += (languages.empty() ? "" : ",") + language;
+            m->Set("slang", languages);
+        }
         m->Set("tls-verify", "yes");
         if (!options.caFile.empty()) m->Set("tls-ca-file", options.caFile);
         m->Set("network-timeout", std::to_string(int(options.stallTimeoutSeconds)));
@@ -220,6 +240,7 @@ MpvVideoBackend::MpvVideoBackend(const MpvOptions& options) : m(std::make_unique
             throw std::runtime_error(std::string("MpvVideoBackend: mpv did not start: ") + mpv_error_string(e));
         mpv_request_log_messages(m->mpv, "error");
         mpv_observe_property(m->mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(m->mpv, 0, "sub-text", MPV_FORMAT_STRING);
         mpv_set_wakeup_callback(m->mpv, &Impl::OnWakeup, m.get());
         if (options.output == VideoOutput::Texture) {
             char sw[] = MPV_RENDER_API_TYPE_SW;
@@ -245,6 +266,8 @@ VideoOutput MpvVideoBackend::Output() const { return m->options.output; }
 std::string MpvVideoBackend::Load(const std::string& url) {
     m->url = url;
     m->position = m->duration = m->width = m->height = 0;
+    m->subtitles.clear();
+    m->subtitleText.clear();
     m->started = false;
     m->SetPause(true);
     m->phase = Impl::Phase::Opening;
@@ -298,6 +321,13 @@ int MpvVideoBackend::VideoHeight() const {
     m->Refresh();
     return m->height;
 }
+
+void MpvVideoBackend::AddSubtitles(const std::string& url) {
+    m->subtitles = url;
+    if (m->phase == Impl::Phase::Open) m->Command({"sub-add", url.c_str(), "select"});
+}
+
+std::string MpvVideoBackend::SubtitleText() const { return m->phase == Impl::Phase::Open ? m->subtitleText : ""; }
 
 std::vector<VideoEvent> MpvVideoBackend::TakeEvents() {
     {

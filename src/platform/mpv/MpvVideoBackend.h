@@ -13,9 +13,13 @@
 // render API into the caller's framebuffer (a file loaded before the first render waits for it),
 // None decodes without drawing.
 // Time: the film plays in wall time (PlaysInWallTime), or as fast as it decodes when untimed.
+// Subtitles: never drawn into the picture; the text tracks of the film, a .srt/.vtt file of the
+// film's name beside a local film and the files added are read, the first track in one of the
+// subtitle languages chosen (or the one the file marks as default).
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/video/VideoBackend.h"
 
@@ -27,6 +31,8 @@ struct MpvOptions {
     bool audio = false;    // sound through the default audio output; off: no audio output
     bool untimed = false;  // decode as fast as possible (benchmarks), not in wall time
     double stallTimeoutSeconds = 15;
+    // Subtitle languages in order of preference, as files name them ("it", "ita"); empty: mpv's.
+    std::vector<std::string> subtitleLanguages;
 };
 
 class MpvVideoBackend : public VideoBackend {
@@ -46,6 +52,8 @@ public:
     int DurationMs() const override;
     int VideoWidth() const override;
     int VideoHeight() const override;
+    void AddSubtitles(const std::string& url) override;
+    std::string SubtitleText() const override;
     std::vector<VideoEvent> TakeEvents() override;
     bool DrawFrame(Texture2D& target) override;
     bool RenderToFramebuffer(const GlFramebuffer& target) override;

@@ -83,6 +83,14 @@ public:
     virtual int VideoWidth() const = 0;
     virtual int VideoHeight() const = 0;
 
+    // Subtitles: the backend shows none itself; it finds the film's own text tracks (and, where it
+    // can, a subtitle file beside it) and tells the text of the cue at the current position.
+    // AddSubtitles adds the file at `url` (checked by the player) to the film loaded last and
+    // prefers it; it lasts until the next Load.
+    virtual void AddSubtitles(const std::string& url) = 0;
+    // The cue's text now, lines separated by "\n"; empty when none is due.
+    virtual std::string SubtitleText() const = 0;
+
     // The events since the last call, in order.
     virtual std::vector<VideoEvent> TakeEvents() = 0;
     // Texture output: draws the newest frame into `target` when one came since the last draw

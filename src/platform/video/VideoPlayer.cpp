@@ -68,6 +68,19 @@ std::string VideoPlayer::Load(const std::string& url) {
     return refused;
 }
 
+std::string VideoPlayer::AddSubtitles(const std::string& url) {
+    if (!StartsWith(url, "https://") && !StartsWith(url, "file://"))
+        return "VideoPlayer: refused the subtitles \"" + url + "\": only https:// and file:// addresses are read";
+    if (!m_backend || (!m_opening && m_state == VideoState::NotReady))
+        return "VideoPlayer: no film to add the subtitles " + url + " to";
+    m_backend->AddSubtitles(url);
+    return {};
+}
+
+std::string VideoPlayer::SubtitleText() const {
+    return m_backend && m_state != VideoState::NotReady ? m_backend->SubtitleText() : std::string();
+}
+
 void VideoPlayer::Play() {
     if (!m_backend) return;
     if (m_state == VideoState::Ready || m_state == VideoState::Paused || m_state == VideoState::Stopped) {

@@ -72,6 +72,13 @@ public:
     void SeekTo(int milliseconds);
     // fraction x duration, only when the duration is above 0 and as SeekTo.
     void SeekToFraction(float fraction);
+    // Adds the subtitle file at `url` to the file loaded last, preferred over its own tracks.
+    // Returns an empty text, or why it was refused (nothing loaded, an address that is neither
+    // "https://" nor "file://").
+    std::string AddSubtitles(const std::string& url);
+    // The subtitle cue due now (the film's own text track, a file beside a local film or the one
+    // added), lines separated by "\n"; empty when none is due or nothing is loaded.
+    std::string SubtitleText() const;
 
     // Milliseconds; 0 unless Playing, Paused or End.
     int Position() const;
