@@ -167,14 +167,14 @@ void MakeThumbnail(const fs::path& film, const fs::path& thumbnail, ViewType vie
     if (StereoOf(view) == "TOP_BOTTOM") filters = "crop=iw:ih/2:0:0,";
     if (StereoOf(view) == "LEFT_RIGHT") filters = "crop=iw/2:ih:0:0,";
     filters += "thumbnail,";
-    const std::string ahead = ":flat:h_fov=100:v_fov=62.5:w=" + std::to_string(kThumbnailWidth) + ":h=" +
+    const std::string ahead = ":h_fov=100:v_fov=62.5:w=" + std::to_string(kThumbnailWidth) + ":h=" +
                               std::to_string(kThumbnailWidth * 9 / 16);
     char degrees[32];
     std::snprintf(degrees, sizeof degrees, "%g", fov);
     if (view == ViewType::Cubemap)
-        filters += "v360=eac" + ahead;
+        filters += "v360=eac:flat" + ahead;
     else if (view == ViewType::Fisheye180SideBySide)
-        filters += std::string("v360=fisheye:ih_fov=") + degrees + ":iv_fov=" + degrees + ahead;
+        filters += std::string("v360=fisheye:flat:ih_fov=") + degrees + ":iv_fov=" + degrees + ahead;
     else
         filters += "scale='min(" + std::to_string(kThumbnailWidth) + ",iw)':-2";
     // "file:" keeps a name that looks like a protocol or an option a plain file.

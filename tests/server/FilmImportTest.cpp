@@ -119,11 +119,12 @@ TEST_F(FilmImportTest, CubemapAndFisheyeFilmsGetTheViewAheadAsThumbnailAndAFishe
         {"canyon_fisheye.mp4", 195, 195},
         {"canyon_eac.mp4", std::nullopt, std::nullopt},
     };
+    MakeFilm("canyon_fisheye.mp4");
+    MakeFilm("canyon_eac.mp4");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TestContent content;
-        const fs::path film = MakeFilm(c.name);
-        const auto added = FilmImport::Add(content.Dir(), {.file = film, .fov = c.fov});
+        const auto added = FilmImport::Add(content.Dir(), {.file = m_source.Path() / c.name, .fov = c.fov});
         const FilmFacts thumbnail = FilmProbe::Probe(content.MediaFile(added.thumbnail));
         EXPECT_EQ(thumbnail.width, 480);
         EXPECT_EQ(thumbnail.height, 270);
