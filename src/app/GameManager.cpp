@@ -43,10 +43,8 @@ void GameManager::InitializeUI(bool) {
     // The flavour's default input is asked for first: the start may ask for another (the mouse
     // where no viewer fits), and that one must stand.
     ChooseInput();
-    // A film played directly in the viewer waits for the viewer's device (onVRDeviceLoaded).
-    if (!GeneralData::directFilm.empty() && !Cardboard())
-        OpenDirectFilm(GeneralData::directFilm);
-    else if (m_varnEditor || Cardboard())
+    // A film played directly waits for the flavour's device, as the catalog does (onVRDeviceLoaded).
+    if (m_varnEditor || Cardboard())
         StartEverything();
     else
         // The hand-controller flavour starts once its XR device is on, one frame from now.
@@ -90,7 +88,7 @@ void GameManager::onVRDeviceLoaded(const std::string& VRDeviceName) {
         if (VRDeviceName == Platform::XRDevice::kNone) {
             DownloadManager::AbortAllDownloadsofType(DownloadType::All);
             GetEngine().LoadScene(kStartScene);
-        } else if (VRDeviceName == Platform::XRDevice::kCardboard && !GeneralData::directFilm.empty()) {
+        } else if (!GeneralData::directFilm.empty()) {
             Hide(UIobjectID::CanvasCardboardStuff);
             OpenDirectFilm(GeneralData::directFilm);
         } else if (VRDeviceName == Platform::XRDevice::kCardboard) {

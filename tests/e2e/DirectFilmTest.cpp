@@ -5,6 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include "platform/render/ImageDecoder.h"
+#include "platform/render/Texture2D.h"
 
 #include "support/PlayerFixture.h"
 #include "support/SideDataFilm.h"
@@ -28,6 +32,7 @@ TEST_F(DirectFilmRun, PlaysToItsEndInTheLayoutItsNameOrShapeTells) {
         {"halves_180_SBS.mp4", nullptr, "view Stereo180"},
         {"halves_3D_TB.mp4", nullptr, "view Flat3D"},
         {"halves_360.mp4", "Cardboard", "view Mono360"},
+        {"halves_180_SBS.mp4", "Oculus", "view Stereo180"},
     };
     const std::filesystem::path source = ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4";
     for (const Case& c : cases) {
@@ -77,6 +82,25 @@ TEST_F(DirectFilmRun, TheFilesSideDataTellTheLayout) {
         EXPECT_THAT(run.log, ::testing::Not(HasSubstr("the frame's shape")));
         EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
     }
+}
+
+// The hand-controller flavour shows the film through the headset (landscape, the left eye's half
+// ahead), not in the phone's portrait window.
+TEST_F(DirectFilmRun, TheHandControllerFlavourShowsItInTheHeadset) {
+    const std::filesystem::path film = Dir() / "halves_180_SBS.mp4";
+    std::filesystem::copy_file(ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4", film);
+    std::ofstream(Dir() / "look.script") << "at 0 controller connect\nat 0.1 wait film\nat 0.2 screenshot ahead\n";
+    PlayerRun run = Run({"--modality", "Oculus", "--quit-after", "30", "--script", (Dir() / "look.script").string(),
+                         "--screenshot-dir", (Dir() / "shots").string(), film.string()});
+    EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
+    std::ifstream in(Dir() / "shots" / "ahead.png", std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto shot = Platform::ImageDecoder::Decode(bytes).texture;
+    ASSERT_TRUE(shot) << run.log;
+    EXPECT_GT(shot->Width(), shot->Height());
+    const Platform::Color32 ahead = shot->GetPixel(shot->Width() / 2, shot->Height() / 2);
+    EXPECT_GT(ahead.r, 150) << "the left eye's half is red";
+    EXPECT_LT(ahead.b, 100);
 }
 
 TEST_F(DirectFilmRun, BackEndsTheRunInEitherFlavour) {
