@@ -297,8 +297,10 @@ void CatalogManagerNoVR::DeliverMessage(EntityMessage msg, const MessageData& da
                 OnClick(data);
                 break;
             case EntityMessage::MEDIAMANAGER_VideoStarted:
-                if (State() != EntityState::CATALOGMANAGER_WatchingContent)
+                if (State() != EntityState::CATALOGMANAGER_WatchingContent) {
+                    m_lastStateBeforeWatching = State();
                     SetState(EntityState::CATALOGMANAGER_WatchingContent);
+                }
                 break;
             case EntityMessage::MEDIAMANAGER_VideoEnded:
                 // A film played directly, without a catalog, ends the run with its end or failure.
@@ -419,7 +421,10 @@ void CatalogManagerNoVR::EnterWatching() {
 }
 
 void CatalogManagerNoVR::LeaveWatching() {
-    SetState(EntityState::CATALOGMANAGER_ContentDetails);
+    // A catalog film leads back to its details; a film dropped on the window, which has none, to
+    // where the catalog was.
+    const ContentSelector* content = MediaManager::m_currentContent.Get();
+    SetState(content && content->m_directFilm ? m_lastStateBeforeWatching : EntityState::CATALOGMANAGER_ContentDetails);
     EntityDB::SendMessage(EntityType::Camera360Manager, "", EntityMessage::GENERIC_Deactivate);
     SetAudioListener(true);
     GetEngine().GetScreen().orientation = Platform::ScreenOrientation::Portrait;

@@ -61,6 +61,7 @@ public:
     // Says that no film matches the search, with the search's text.
     Platform::Handle<Platform::Text> m_txtNoMatch;
     EntityState m_lastStateBeforeContentDetails = EntityState::CATALOGMANAGER_Navigation;
+    EntityState m_lastStateBeforeWatching = EntityState::CATALOGMANAGER_Navigation;
     Platform::Handle<ContentSelectorNoVR> m_currentContentDetails;
     Platform::Handle<Platform::RectTransform> m_pnlLeftRectTr;
     Platform::Vec2 m_pnlLeftStartOffsetMax;
