@@ -48,7 +48,7 @@ public:
     float m_fisheyeFov = kDefaultFisheyeFov;
     // A film opened directly whose name told no layout: its frame's shape decides once it is open.
     bool m_layoutFromShape = false;
-    // A film opened directly, no catalog record: it has no id to resume it by.
+    // A film opened directly (given on the command line or dropped on the window), no catalog record.
     bool m_directFilm = false;
     bool m_visibleByFilter = false;
     std::string m_url;       // folder address of the video (ends with "/" in the platform format)

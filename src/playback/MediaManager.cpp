@@ -192,7 +192,7 @@ void MediaManager::Play(ContentSelector& content) {
     m_normalizedTime = 0;
     m_seekPosition = 0;
     m_duration = 0;
-    if (!content.m_directFilm) m_resumeSeekPosition = Resume().Find(content.m_id);
+    m_resumeSeekPosition = Resume().Find(content.m_id);
     Utils::DebugLog("LOAD " + url);
     std::string refused;
     Platform::Guard([&] { refused = Player().Load(url); });
@@ -355,7 +355,7 @@ void MediaManager::ReportLostServer() {
 // reaching the end forgets it. A failed playback changes nothing.
 void MediaManager::RememberOrForgetPosition(bool lostServer) {
     ContentSelector* content = m_currentContent.Get();
-    if (!content || content->m_directFilm) return;
+    if (!content) return;
     Platform::VideoPlayer& player = Player();
     Platform::Guard([&] {
         if (m_stoppedByUser || lostServer)

@@ -144,6 +144,18 @@ TEST_F(MediaManagerTest, OfflineItPlaysTheCacheCopy) {
     EXPECT_THAT(Sent(), Contains("UImanager GENERIC_Show PanelCardboardRecenter"));
 }
 
+// The record's subtitle file is added to the film loaded; a local copy, played offline, goes without.
+TEST_F(MediaManagerTest, TheRecordsSubtitlesComeWithTheFilmWhenOnline) {
+    content->m_subtitlesUrl = "https://cdn/v/film.vtt";
+    Play();
+    EXPECT_THAT(fake->calls, ElementsAre("Load https://cdn/v/film.mp4", "AddSubtitles https://cdn/v/film.vtt"));
+    EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
+    GeneralData::isOnline = false;
+    fake->calls.clear();
+    Play();
+    EXPECT_THAT(fake->calls, Not(Contains("AddSubtitles https://cdn/v/film.vtt")));
+}
+
 TEST_F(MediaManagerTest, ASecondPlayWhileLoadingOrPlayingIsIgnored) {
     Play();
     Play();
