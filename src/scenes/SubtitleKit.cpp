@@ -20,8 +20,9 @@ using namespace Platform;
 
 namespace {
 
-// The headset's panel: 2 m ahead and 0.5 m down (about 14° below the gaze), 2 m x 0.3 m.
-constexpr Vec2 kHeadsetSize{1600, 240};
+// The headset's panel: 2 m ahead and 0.5 m down (about 14° below the gaze), 1.4 m x 0.3 m, well
+// within each eye's sight.
+constexpr Vec2 kHeadsetSize{1100, 240};
 constexpr Vec3 kHeadsetPlace{0, -0.5f, 2};
 constexpr float kHeadsetUnitsPerMetre = 800;
 
@@ -42,7 +43,7 @@ SceneObject& HeadsetCanvas(Scene& scene) {
 SubtitleView& SubtitleKit::Build(Scene& scene, SceneObject& canvas, PlaybackLayout layout, VideoPlayer& player) {
     const bool headset = layout == PlaybackLayout::Headset;
     SceneObject& parent = headset ? HeadsetCanvas(scene) : canvas;
-    const Area area = headset ? Area::Whole() : Area{{0.05f, 0.24f}, {0.95f, 0.36f}};
+    const Area area = headset ? Area::Whole() : Area{{0.08f, 0.24f}, {0.92f, 0.42f}};
     Image& plate = SceneKit::Picture(parent, kPlate, area, Theme::kPlate);
     plate.cornerRadius = Theme::Radius::kSmall;
     Text& text =
