@@ -11,6 +11,7 @@
 #include "platform/mpv/MpvVideoBackend.h"
 #include "platform/video/VideoPlayer.h"
 #include "support/EngineFixture.h"
+#include "support/LoopbackHttpsServer.h"
 #include "support/Process.h"
 
 namespace Quenby::Testing {
@@ -38,9 +39,10 @@ protected:
                 film.string()});
         return film;
     }
-    void StartPlayer(std::vector<std::string> languages = {}) {
+    void StartPlayer(std::vector<std::string> languages = {}, std::string caFile = {}) {
         Platform::MpvOptions options;
         options.output = Platform::VideoOutput::None;
+        options.caFile = std::move(caFile);
         options.subtitleLanguages = std::move(languages);
         engine.SetVideoBackendFactory([options] { return std::make_unique<Platform::MpvVideoBackend>(options); });
         LoadScene("Test", [&](Platform::Scene& scene) {
@@ -97,6 +99,19 @@ TEST_F(MpvSubtitlesTest, AFileAddedToTheFilmWinsOverItsOwn) {
     ASSERT_EQ(player->AddSubtitles("file://" + (Dir() / "record.vtt").string()), "");
     PlayAndWatch();
     ExpectCue("From the record\nsecond line");
+}
+
+// As the catalog's records name them: a file on the content server, over verified TLS.
+TEST_F(MpvSubtitlesTest, AFileAddedFromTheServer) {
+    LoopbackHttpsServer server;
+    server.Route("/film.vtt",
+                 LoopbackReply::Bytes("WEBVTT\n\n00:00.800 --> 00:01.600\nFrom the server\n", "text/vtt"));
+    const auto film = Film("harbour.mp4");
+    StartPlayer({}, server.CaFile().string());
+    ASSERT_EQ(player->Load("file://" + film.string()), "");
+    ASSERT_EQ(player->AddSubtitles(server.Url("/film.vtt")), "");
+    PlayAndWatch();
+    ExpectCue("From the server");
 }
 
 // Two text tracks, Italian marked as the default: the languages asked for choose.
