@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
            "View type of the added film: " + ViewTypeNames(", ") + "\n[default: guessed from its name and streams]")
         ->needs(addFilm);
     app.add_option("--info", film.info, "Description of the added film")->needs(addFilm);
-    app.add_option("--fov", film.fov, "Field of view of an added fisheye180-sbs film, degrees from 90 to 200 [default: 180]")
+    app.add_option("--fov", film.fov,
+                   "Field of view of an added fisheye180-sbs film, degrees from 90 to 200 [default: 180]")
         ->needs(addFilm);
     bool setPassword = false;
     app.add_flag("--set-operator-password", setPassword,

@@ -148,7 +148,7 @@ struct Catalog::Entry {
     std::uintmax_t thumbnailSize = 0;
     std::vector<std::string> tags;
     std::string info;
-    std::string audio;  // "ambix" for a first-order ambisonic sound track, else ""
+    std::string audio;      // "ambix" for a first-order ambisonic sound track, else ""
     std::string subtitles;  // a subtitle file below media/, else ""
 };
 

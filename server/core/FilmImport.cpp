@@ -167,8 +167,8 @@ void MakeThumbnail(const fs::path& film, const fs::path& thumbnail, ViewType vie
     if (StereoOf(view) == "TOP_BOTTOM") filters = "crop=iw:ih/2:0:0,";
     if (StereoOf(view) == "LEFT_RIGHT") filters = "crop=iw/2:ih:0:0,";
     filters += "thumbnail,";
-    const std::string ahead = ":h_fov=100:v_fov=62.5:w=" + std::to_string(kThumbnailWidth) + ":h=" +
-                              std::to_string(kThumbnailWidth * 9 / 16);
+    const std::string ahead =
+        ":h_fov=100:v_fov=62.5:w=" + std::to_string(kThumbnailWidth) + ":h=" + std::to_string(kThumbnailWidth * 9 / 16);
     char degrees[32];
     std::snprintf(degrees, sizeof degrees, "%g", fov);
     if (view == ViewType::Cubemap)
@@ -279,8 +279,8 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
     if (!view) view = ViewGuess::Guess(request.file.filename().string(), facts);
     added.view = *view;
     if (request.fov && added.view != ViewType::Fisheye180SideBySide) {
-        throw std::runtime_error("--fov: only a fisheye180-sbs film has a field of view, and " +
-                                 request.file.string() + " is " + std::string(ToString(added.view)));
+        throw std::runtime_error("--fov: only a fisheye180-sbs film has a field of view, and " + request.file.string() +
+                                 " is " + std::string(ToString(added.view)));
     }
     added.id = NextFreeId(catalog);
     added.name = request.title.empty() ? ViewGuess::TitleOf(request.file.filename().string()) : request.title;

@@ -51,8 +51,8 @@ public:
     // A film opened directly (given on the command line or dropped on the window), no catalog record.
     bool m_directFilm = false;
     bool m_visibleByFilter = false;
-    std::string m_url;       // folder address of the video (ends with "/" in the platform format)
-    std::string m_fileName;  // file name of the video
+    std::string m_url;           // folder address of the video (ends with "/" in the platform format)
+    std::string m_fileName;      // file name of the video
     std::string m_subtitlesUrl;  // address of a subtitle file of the record's; empty: none
     float m_fileSize = 0;
     std::string m_thumbUrl;

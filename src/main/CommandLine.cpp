@@ -106,14 +106,17 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     app.add_option("LINK", link,
                    "A quenby:// link to open, as with --deeplink (the desktop's link handler runs quenby LINK); or a "
                    "film, a file or an https:// address, to play directly (the phone's flavour unless --modality "
-                   "says; Back or the film's end ends the run); its layout comes from its name (_360, _180, "
-                   "_fisheye, _eac, _TB, _SBS, _3D_SBS, ...), else from the frame's shape (2:1 is 360 degrees)")
+                   "says; Back or the film's end ends the run); its layout comes from a file's own spherical and "
+                   "stereo metadata, else from its name (_360, _180, _fisheye, _eac, _TB, _SBS, _3D_SBS, ...), else "
+                   "from the frame's shape (2:1 is 360 degrees); its text tracks and a FILE.srt or FILE.vtt beside "
+                   "it are its subtitles. A film dropped on the window plays the same way")
         ->option_text("URL|FILE")
         ->check(kLinkOrFilm)
         ->excludes(deeplink);
     app.add_option("--language", options.language,
                    "Show captions and notices in CODE: it or en (default: the locale's language, LC_ALL, "
-                   "LC_MESSAGES or LANG, where the player has its texts, else it)")
+                   "LC_MESSAGES or LANG, where the player has its texts, else it); subtitle tracks of that "
+                   "language come first")
         ->option_text("CODE")
         ->check(CLI::Validator(
             [](const std::string& code) {

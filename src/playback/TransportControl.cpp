@@ -16,9 +16,9 @@
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Text.h"
+#include "playback/SubtitleView.h"
 #include "state/GeneralData.h"
 #include "util/Utils.h"
-#include "playback/SubtitleView.h"
 
 namespace Quenby {
 

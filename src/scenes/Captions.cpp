@@ -55,13 +55,13 @@ constexpr Caption kCaptions[] = {
 
 namespace Icon = Theme::Icon;
 constexpr std::pair<std::string_view, std::string_view> kIcons[] = {
-    {"lbl_back", Icon::kBack},        {"lbl_cancel", Icon::kClose},      {"lbl_cardboard", Icon::kViewer},
-    {"lbl_close", Icon::kClose},      {"lbl_download", Icon::kDownload}, {"lbl_exit", Icon::kExit},
-    {"lbl_home", Icon::kHome},        {"lbl_pause", Icon::kPause},       {"lbl_play", Icon::kPlay},
-    {"lbl_quit", Icon::kExit},        {"lbl_recenter", Icon::kRecenter}, {"lbl_search", Icon::kSearch},
-    {"lbl_share", Icon::kShare},      {"lbl_star", Icon::kStar},         {"lbl_streaming", Icon::kPlay},
-    {"lbl_vote", Icon::kStarOutline}, {"lbl_ratings", Icon::kStar},      {"lbl_replay", Icon::kReplay},
-    {"lbl_clear", Icon::kClear},      {"lbl_volume", Icon::kVolume},     {"lbl_next", Icon::kNext},
+    {"lbl_back", Icon::kBack},        {"lbl_cancel", Icon::kClose},        {"lbl_cardboard", Icon::kViewer},
+    {"lbl_close", Icon::kClose},      {"lbl_download", Icon::kDownload},   {"lbl_exit", Icon::kExit},
+    {"lbl_home", Icon::kHome},        {"lbl_pause", Icon::kPause},         {"lbl_play", Icon::kPlay},
+    {"lbl_quit", Icon::kExit},        {"lbl_recenter", Icon::kRecenter},   {"lbl_search", Icon::kSearch},
+    {"lbl_share", Icon::kShare},      {"lbl_star", Icon::kStar},           {"lbl_streaming", Icon::kPlay},
+    {"lbl_vote", Icon::kStarOutline}, {"lbl_ratings", Icon::kStar},        {"lbl_replay", Icon::kReplay},
+    {"lbl_clear", Icon::kClear},      {"lbl_volume", Icon::kVolume},       {"lbl_next", Icon::kNext},
     {"lbl_prev", Icon::kPrevious},    {"lbl_subtitles", Icon::kSubtitles}, {"lbl_subtitles_off", Icon::kSubtitlesOff},
 };
 

@@ -46,9 +46,8 @@ SubtitleView& SubtitleKit::Build(Scene& scene, SceneObject& canvas, PlaybackLayo
     const Area area = headset ? Area::Whole() : Area{{0.08f, 0.24f}, {0.92f, 0.42f}};
     Image& plate = SceneKit::Picture(parent, kPlate, area, Theme::kPlate);
     plate.cornerRadius = Theme::Radius::kSmall;
-    Text& text =
-        SceneKit::Label(plate.Object(), kText, {{0, 0}, {1, 1}, Theme::Space::kM}, "",
-                        headset ? Theme::Type::kHeadline : Theme::Type::kTitle);
+    Text& text = SceneKit::Label(plate.Object(), kText, {{0, 0}, {1, 1}, Theme::Space::kM}, "",
+                                 headset ? Theme::Type::kHeadline : Theme::Type::kTitle);
     // A cue is the film's text, never markup of ours.
     text.richText = false;
     plate.Object().SetActive(false);

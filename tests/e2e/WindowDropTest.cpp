@@ -49,10 +49,13 @@ protected:
 };
 
 TEST_F(WindowDrop, OverTheStartSceneItPlaysAndItsEndEndsTheRun) {
-    const ProcessResult run = RunWindow("at 0.1 wait shown \"btnSmartphone\"\n"
-                                        "at 0.2 drop \"" + m_film.string() + "\"\n"
-                                        "at 0.3 wait film\n",
-                                        {"--server", "https://127.0.0.1:1"});
+    const ProcessResult run = RunWindow(
+        "at 0.1 wait shown \"btnSmartphone\"\n"
+        "at 0.2 drop \"" +
+            m_film.string() +
+            "\"\n"
+            "at 0.3 wait film\n",
+        {"--server", "https://127.0.0.1:1"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("direct film file://" + m_film.string() + ", view Stereo180"));
     EXPECT_THAT(run.out, HasSubstr("Callback_OnEnd"));
@@ -64,15 +67,18 @@ TEST_F(WindowDrop, OverThePhoneCatalogItPlaysAndBackLeadsToTheList) {
     StartServer();
     std::vector<std::string> options = Online();
     options.insert(options.begin(), {"--modality", "NoVR"});
-    const ProcessResult run = RunWindow("at 0.1 wait shown \"Content 1 - Night Train\"\n"
-                                        "at 0.2 drop \"" + m_film.string() + "\"\n"
-                                        "at 0.3 wait film\n"
-                                        "at 0.5 key back\n"
-                                        "at 1.5 tap \"Content 1 - Night Train\"\n"
-                                        "at 1.6 wait shown \"txtDetailsTitle\"\n"
-                                        "at 1.7 read \"txtDetailsTitle\"\n"
-                                        "at 1.8 quit\n",
-                                        options);
+    const ProcessResult run = RunWindow(
+        "at 0.1 wait shown \"Content 1 - Night Train\"\n"
+        "at 0.2 drop \"" +
+            m_film.string() +
+            "\"\n"
+            "at 0.3 wait film\n"
+            "at 0.5 key back\n"
+            "at 1.5 tap \"Content 1 - Night Train\"\n"
+            "at 1.6 wait shown \"txtDetailsTitle\"\n"
+            "at 1.7 read \"txtDetailsTitle\"\n"
+            "at 1.8 quit\n",
+        options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("direct film file://" + m_film.string()));
     EXPECT_THAT(run.out, HasSubstr("CATALOGMANAGER_WatchingContent => CATALOGMANAGER_Navigation"));

@@ -193,7 +193,9 @@ TEST_F(FilmImportTest, AFailureLeavesTheFolderAsItWasAndSaysWhatFailed) {
     const FailureCase cases[] = {
         {"a missing film", {.file = "none.mp4"}, "--add-film {source}/none.mp4: no such file"},
         {"an unknown view", {.file = "film.mp4", .view = "stereo180"}, "--view stereo180: expected one of flat,"},
-        {"a field of view out of range", {.file = "film.mp4", .fov = 210}, "--fov 210: expected degrees from 90 to 200"},
+        {"a field of view out of range",
+         {.file = "film.mp4", .fov = 210},
+         "--fov 210: expected degrees from 90 to 200"},
         {"a field of view of a film that is no fisheye film",
          {.file = "film.mp4", .view = "mono180", .fov = 190},
          "--fov: only a fisheye180-sbs film has a field of view, and {source}/film.mp4 is mono180"},

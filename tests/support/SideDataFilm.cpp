@@ -34,13 +34,14 @@ void AddSideData(AVStream& stream, std::optional<Platform::FilmProjection> proje
         std::size_t size = 0;
         AVSphericalMapping* mapping = av_spherical_alloc(&size);
         ASSERT_NE(mapping, nullptr);
-        mapping->projection = *projection == FilmProjection::Cubemap ? AV_SPHERICAL_CUBEMAP
-                                                                     : AV_SPHERICAL_EQUIRECTANGULAR;
+        mapping->projection =
+            *projection == FilmProjection::Cubemap ? AV_SPHERICAL_CUBEMAP : AV_SPHERICAL_EQUIRECTANGULAR;
         if (*projection == FilmProjection::HalfSphere) {
             mapping->projection = AV_SPHERICAL_EQUIRECTANGULAR_TILE;
             mapping->bound_left = mapping->bound_right = UINT32_MAX / 4;
         }
-        ASSERT_GE(av_stream_add_side_data(&stream, AV_PKT_DATA_SPHERICAL, reinterpret_cast<std::uint8_t*>(mapping), size), 0);
+        ASSERT_GE(
+            av_stream_add_side_data(&stream, AV_PKT_DATA_SPHERICAL, reinterpret_cast<std::uint8_t*>(mapping), size), 0);
     }
     if (stereo) {
         AVStereo3D* layout = av_stereo3d_alloc();

@@ -104,8 +104,7 @@ TEST_F(MpvSubtitlesTest, AFileAddedToTheFilmWinsOverItsOwn) {
 // As the catalog's records name them: a file on the content server, over verified TLS.
 TEST_F(MpvSubtitlesTest, AFileAddedFromTheServer) {
     LoopbackHttpsServer server;
-    server.Route("/film.vtt",
-                 LoopbackReply::Bytes("WEBVTT\n\n00:00.800 --> 00:01.600\nFrom the server\n", "text/vtt"));
+    server.Route("/film.vtt", LoopbackReply::Bytes("WEBVTT\n\n00:00.800 --> 00:01.600\nFrom the server\n", "text/vtt"));
     const auto film = Film("harbour.mp4");
     StartPlayer({}, server.CaFile().string());
     ASSERT_EQ(player->Load("file://" + film.string()), "");
@@ -120,9 +119,27 @@ TEST_F(MpvSubtitlesTest, TheFilmsOwnTrackOfThePreferredLanguage) {
     WriteSrt(Dir() / "it.srt", "Italiano");
     WriteSrt(Dir() / "en.srt", "English");
     const auto film = Dir() / "tracks.mp4";
-    Ffmpeg({"-i", plain.string(), "-i", (Dir() / "it.srt").string(), "-i", (Dir() / "en.srt").string(), "-map", "0:v",
-            "-map", "1", "-map", "2", "-c:v", "copy", "-c:s", "mov_text", "-metadata:s:s:0", "language=ita",
-            "-metadata:s:s:1", "language=eng", film.string()});
+    Ffmpeg({"-i",
+            plain.string(),
+            "-i",
+            (Dir() / "it.srt").string(),
+            "-i",
+            (Dir() / "en.srt").string(),
+            "-map",
+            "0:v",
+            "-map",
+            "1",
+            "-map",
+            "2",
+            "-c:v",
+            "copy",
+            "-c:s",
+            "mov_text",
+            "-metadata:s:s:0",
+            "language=ita",
+            "-metadata:s:s:1",
+            "language=eng",
+            film.string()});
     StartPlayer({"en", "eng"});
     ASSERT_EQ(player->Load("file://" + film.string()), "");
     PlayAndWatch();
