@@ -106,8 +106,8 @@ TEST_F(PreDownload, AcceptedCopiesEveryFilmUnderItsLocalNameAndIsNotOfferedAgain
         ASSERT_TRUE(std::filesystem::exists(Cache() / name)) << name;
         EXPECT_EQ(std::filesystem::file_size(Cache() / name), record["data"]["filesize"].get<std::uintmax_t>()) << name;
     }
-    // The demo catalog's films: twelve, one of each other layout and the ambisonic one.
-    constexpr std::size_t kFilms = 20;
+    // The demo catalog's films: twelve, one of each other layout, the ambisonic one and the two with subtitles.
+    constexpr std::size_t kFilms = 22;
     EXPECT_EQ(expected.size(), kFilms);
     // The "DIVENTA " lines name each film's file, in catalog order, after its content prefix.
     std::vector<std::string> diventa;

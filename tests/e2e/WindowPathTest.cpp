@@ -220,7 +220,7 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     mark = Mark();
     ClickAt(0.5f, 0.5f);  // a tap shows the controls
     ASSERT_TRUE(WaitForAfter(mark, "SWITCH Controlli trasporto")) << m_player->Output();
-    ClickAt(0.604f, 0.915f);  // the middle of the timeline
+    ClickAt(0.644f, 0.915f);  // the middle of the timeline
     auto click = WaitFor(R"(^CLICK: \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) )");
     ASSERT_TRUE(click) << m_player->Output();
     const float at = std::stof((*click)[1]), start = std::stof((*click)[2]), end = std::stof((*click)[3]);
@@ -318,7 +318,7 @@ TEST_F(WindowPath, TheHandControllerRoomIsDrivenByTheMouse) {
     EXPECT_TRUE(Saturated(film->GetPixel(film->Width() / 2, film->Height() / 2))) << "the film's colour bars ahead";
     // The pointer's move shows the controls below the film; a click in the middle of the timeline
     // seeks to the middle (the ray crosses the controls 2 m ahead).
-    ClickAt(0.547f, 0.637f);
+    ClickAt(0.565f, 0.637f);
     auto seek = WaitFor(R"(^CLICK: \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) \((-?[\d.]+), .*\) )");
     ASSERT_TRUE(seek) << m_player->Output();
     const float at = std::stof((*seek)[1]), start = std::stof((*seek)[2]), end = std::stof((*seek)[3]);
