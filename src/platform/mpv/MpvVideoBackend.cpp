@@ -282,6 +282,13 @@ void MpvVideoBackend::SeekTo(int milliseconds) {
     m->lastProgress = Clock::now();
 }
 
+void MpvVideoBackend::SetSoundTrack(bool on) {
+    // "aid" is also the option of later files, so the choice holds across loads.
+    if (int e = mpv_set_property_string(m->mpv, "aid", on ? "auto" : "no"); e < 0)
+        Log::Line(std::string("MpvVideoBackend: mpv refused to turn the sound track ") + (on ? "on" : "off") + ": " +
+                  mpv_error_string(e));
+}
+
 int MpvVideoBackend::PositionMs() const {
     m->Refresh();
     return m->position;
