@@ -51,6 +51,7 @@ std::int64_t FilmSpatialSound::FramesOf(double milliseconds) {
 
 void FilmSpatialSound::Open(const std::string& url, bool markedOnly) {
     if (m_decoder.joinable()) return;
+    m_url = url;
     m_decoder = std::thread([this, url, markedOnly] { Decode(url, markedOnly); });
 }
 
@@ -155,10 +156,15 @@ void FilmSpatialSound::Follow(int filmMs, bool running) {
     if (m_status == Status::Opening && m_trackOpen) {
         const std::string silent =
             m_output->Start(kRate, [this](float* stereo, std::size_t frames) { return Pull(stereo, frames); });
-        if (silent.empty())
+        if (silent.empty()) {
             m_status = Status::Playing;
-        else
+            const int buffer = m_output->LatencyFrames();
+            Log::Line("FilmSpatialSound: the sound of " + m_url +
+                      " plays turned by the head; the output's buffer holds " + std::to_string(buffer) + " frames (" +
+                      std::to_string(buffer * 1000 / kRate) + " ms)");
+        } else {
             Refuse(silent);
+        }
     }
     if (m_status != Status::Playing) return;
     const Clock::time_point now = Clock::now();

@@ -85,6 +85,7 @@ private:
     AmbisonicBinauralRenderer m_renderer;
     std::atomic<Status> m_status{Status::Opening};
     std::atomic<bool> m_trackOpen{false};
+    std::string m_url;
     std::string m_refusal;  // under m_mutex
     std::thread m_decoder;
 

@@ -106,10 +106,9 @@ void VideoPlayer::SetSoundTrack(bool on) {
 }
 
 // Each frame: the backend's track goes off once our sound plays (or back on when it cannot), and
-// the sound follows the film's position and the head of the camera drawn.
+// the sound follows the film's position.
 void VideoPlayer::FollowSpatialSound() {
     if (!m_sound) return;
-    if (Camera* camera = Camera::Drawn()) m_sound->SetHeadRotation(camera->GetTransform().Rotation());
     m_sound->Follow(Position(), m_state == VideoState::Playing && m_firstFrameSent);
     switch (m_sound->GetStatus()) {
         case FilmSpatialSound::Status::Opening:
@@ -191,6 +190,9 @@ bool VideoPlayer::RenderToFramebuffer(const GlFramebuffer& target) {
 
 void VideoPlayer::Poll() {
     if (!m_backend) return;
+    // The head turns the sound before any wait for the film's clock.
+    if (m_sound)
+        if (Camera* camera = Camera::Drawn()) m_sound->SetHeadRotation(camera->GetTransform().Rotation());
     if (m_backend->PlaysInWallTime() && (m_opening || m_state == VideoState::Playing)) PaceToWallTime();
     unsigned generation = m_generation;
     for (const VideoEvent& event : m_backend->TakeEvents()) {
