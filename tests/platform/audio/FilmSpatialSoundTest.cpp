@@ -202,7 +202,9 @@ TEST_P(FilmSoundChoiceTest, OursOrTheDecodersTrackPlays) {
         return !sound || sound->GetStatus() == FilmSpatialSound::Status::Playing;
     }));
     EXPECT_EQ(player->SpatialSound() != nullptr, c.oursPlays);
-    if (c.oursPlays) EXPECT_TRUE(RunUntil([&] { return kept->Frames() > 0; }));
+    if (c.oursPlays) {
+        EXPECT_TRUE(RunUntil([&] { return kept->Frames() > 0; }));
+    }
     EXPECT_EQ(player->State(), Platform::VideoState::Playing);
     std::vector<std::string> trackCalls;
     for (const std::string& call : backend->calls)
