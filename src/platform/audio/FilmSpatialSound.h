@@ -105,7 +105,7 @@ private:
     std::int64_t m_correction = 0;
 
     std::atomic<bool> m_running{false};
-    // Main thread: the film's last position and when it changed, the running lead.
+    // Main thread: the film's last position, whether it ran, the running average of the lead.
     int m_filmMs = -1;
     bool m_wasRunning = false;
     double m_averageLead = 0;
