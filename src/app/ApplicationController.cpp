@@ -150,6 +150,8 @@ void ApplicationController::OpenDirectFilm(const std::string& argument) {
         item.m_stereoSideBySide = layout.sideBySide;
         item.m_layoutFromShape = !film.layout;
         item.m_directFilm = true;
+        // A file's four-channel track plays turned by the head when the file marks it ambisonic.
+        item.m_soundTrack = Platform::FilmSoundTrack::AmbisonicIfMarked;
         Utils::DebugLog("direct film " + film.folder + film.fileName + ", view " + ToString(layout.view) +
                         (layout.sideBySide ? " side by side" : "") +
                         (film.layout ? " from its " + film.layoutSource : " until the frame's shape is known"));

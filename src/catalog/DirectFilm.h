@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalog/ViewLayout.h"
-#include "platform/avformat/FilmSideData.h"
+#include "platform/media/FilmSideData.h"
 
 namespace Quenby {
 

@@ -195,7 +195,7 @@ void MediaManager::Play(ContentSelector& content) {
     m_resumeSeekPosition = Resume().Find(content.m_id);
     Utils::DebugLog("LOAD " + url);
     std::string refused;
-    Platform::Guard([&] { refused = Player().Load(url); });
+    Platform::Guard([&] { refused = Player().Load(url, content.m_soundTrack); });
     SetFSMState(EntityState::_MEDIAMANAGER_State, EntityState::MEDIAMANAGER_Loading);
     // The record's subtitle file is on the server: a film played from its local copy goes without.
     if (refused.empty() && GeneralData::isOnline && !content.m_subtitlesUrl.empty())

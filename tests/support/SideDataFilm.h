@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/avformat/FilmSideData.h"
+#include "platform/media/FilmSideData.h"
 
 namespace Quenby::Testing {
 

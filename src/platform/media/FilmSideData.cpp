@@ -1,4 +1,4 @@
-#include "platform/avformat/FilmSideData.h"
+#include "platform/media/FilmSideData.h"
 
 #include <cstdint>
 
