@@ -11,6 +11,10 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -192,13 +196,39 @@ private:
         m_timer.expires_after(limit);
         m_timer.async_wait([weak = weak_from_this(), armed](const ErrorCode& error) {
             const std::shared_ptr<Session> self = weak.lock();
+            if (!error && self && self->m_armed == armed) {
+                self->TimeOut();
+            }
+        });
+    }
+
+    // Bounds sending a whole answer with one timer: it times out only once `limit` has passed
+    // since the client last took bytes (m_progressAt), so a piece sent costs no timer of its own.
+    void ArmUntilStalled(std::chrono::milliseconds limit) {
+        m_timedOut = false;
+        m_progressAt = Clock::now();
+        AwaitStall(++m_armed, limit);
+    }
+
+    void AwaitStall(std::uint64_t armed, std::chrono::milliseconds limit) {
+        m_timer.expires_at(m_progressAt + limit);
+        m_timer.async_wait([weak = weak_from_this(), armed, limit](const ErrorCode& error) {
+            const std::shared_ptr<Session> self = weak.lock();
             if (error || !self || self->m_armed != armed) {
                 return;
             }
-            self->m_timedOut = true;
-            ErrorCode ignored;
-            self->m_stream.lowest_layer().cancel(ignored);
+            if (Clock::now() - self->m_progressAt < limit) {
+                self->AwaitStall(armed, limit);
+            } else {
+                self->TimeOut();
+            }
         });
+    }
+
+    void TimeOut() {
+        m_timedOut = true;
+        ErrorCode ignored;
+        m_stream.lowest_layer().cancel(ignored);
     }
 
     void Disarm() {
@@ -419,6 +449,10 @@ private:
             m_head += "Connection: keep-alive\r\n";
         }
         m_head += "\r\n";
+        if (m_remaining > kChunk) {
+            Cork(true);
+        }
+        ArmUntilStalled(m_engine.settings.sendTimeout);
         WriteNext();
     }
 
@@ -453,17 +487,27 @@ private:
             std::copy(from, from + static_cast<std::ptrdiff_t>(m_pending),
                       m_out.begin() + static_cast<std::ptrdiff_t>(headLength));
         }
-        Arm(m_engine.settings.sendTimeout);
-        net::async_write(m_stream, net::buffer(m_out.data(), headLength + m_pending),
-                         [self = shared_from_this()](const ErrorCode& error, std::size_t) {
-                             self->Disarm();
-                             self->OnWritten(error);
-                         });
+        m_pieceLength = headLength + m_pending;
+        m_pieceSent = 0;
+        SendPiece();
     }
 
-    void OnWritten(const ErrorCode& error) {
+    void SendPiece() {
+        m_stream.async_write_some(net::buffer(m_out.data() + m_pieceSent, m_pieceLength - m_pieceSent),
+                                  [self = shared_from_this()](const ErrorCode& error, std::size_t length) {
+                                      self->OnSent(error, length);
+                                  });
+    }
+
+    void OnSent(const ErrorCode& error, std::size_t length) {
         if (error) {
             Finish(false);
+            return;
+        }
+        m_progressAt = Clock::now();
+        m_pieceSent += length;
+        if (m_pieceSent < m_pieceLength) {
+            SendPiece();
             return;
         }
         m_head.clear();
@@ -477,7 +521,19 @@ private:
         }
     }
 
+    // While a long body goes out the kernel sends full segments only, not one per TLS record;
+    // uncorking at its end sends the rest at once.
+    void Cork(bool on) {
+        m_corked = on;
+        const int value = on ? 1 : 0;
+        ::setsockopt(m_stream.lowest_layer().native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+    }
+
     void Finish(bool complete) {
+        Disarm();
+        if (m_corked) {
+            Cork(false);
+        }
         const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_started).count();
         ServerLog::Write(m_client + " " + (m_log.method.empty() ? "-" : m_log.method) + " " +
                          (m_log.target.empty() ? "-" : UrlText::Escaped(m_log.target)) + " " +
@@ -545,6 +601,10 @@ private:
     std::uint64_t m_remaining = 0;
     std::size_t m_pending = 0;
     std::vector<char> m_out;
+    std::size_t m_pieceLength = 0;  // head and body bytes of m_out to send
+    std::size_t m_pieceSent = 0;
+    Clock::time_point m_progressAt;
+    bool m_corked = false;
 };
 
 void HttpsEngine::Impl::Accept() {
