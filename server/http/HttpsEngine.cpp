@@ -493,10 +493,9 @@ private:
     }
 
     void SendPiece() {
-        m_stream.async_write_some(net::buffer(m_out.data() + m_pieceSent, m_pieceLength - m_pieceSent),
-                                  [self = shared_from_this()](const ErrorCode& error, std::size_t length) {
-                                      self->OnSent(error, length);
-                                  });
+        m_stream.async_write_some(
+            net::buffer(m_out.data() + m_pieceSent, m_pieceLength - m_pieceSent),
+            [self = shared_from_this()](const ErrorCode& error, std::size_t length) { self->OnSent(error, length); });
     }
 
     void OnSent(const ErrorCode& error, std::size_t length) {
