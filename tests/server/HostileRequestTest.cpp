@@ -227,11 +227,11 @@ TEST_F(HostileRequestTest, DropsAClientThatStopsReadingMidFilmAndServesTheOthers
 // The send time-out counts from the last bytes the client took, not from the start of the answer:
 // a slow client that keeps reading gets the whole of a long film, byte for byte.
 TEST_F(HostileRequestTest, SendsALongFilmWholeToASlowClientThatKeepsReading) {
-    const std::string film = TestContent::Bytes(12 << 20, 7);
+    const std::string film = TestContent::Bytes(16 << 20, 7);
     m_content.WriteFile("films/long.mp4", film);
     RawConnection slow(m_server.Port());
     ASSERT_TRUE(slow.Send(Request("GET", "/media/films/long.mp4", "Connection: close\r\n")));
-    const std::string answer = slow.ReadSlowly(SIZE_MAX, std::chrono::milliseconds(3));
+    const std::string answer = slow.ReadSlowly(SIZE_MAX, std::chrono::milliseconds(1));
     const std::size_t headEnd = answer.find("\r\n\r\n");
     ASSERT_NE(headEnd, std::string::npos);
     EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
