@@ -52,7 +52,7 @@ protected:
     LiveCatalog m_catalog{m_content.Dir() / "catalog.json", m_media};
     std::string m_stored = OperatorPassword::Hash("secret");
     ConsoleSessions m_sessions{[this] { return m_stored; }};
-    ConsoleHandlers m_console{m_sessions, m_catalog};
+    ConsoleHandlers m_console{m_sessions, m_catalog, m_media, {m_content.Dir(), m_content.Dir() / ".uploads", 1 << 20}};
 };
 
 TEST_F(ConsoleHandlersTest, SignInSetsAStrictCookieAndAnswersTheCsrfToken) {
