@@ -36,4 +36,7 @@ set(quenby_unity_skips
   tests/playback/MediaManagerTest.cpp
   tests/playback/TransportControlTest.cpp
   tests/server/CatalogTest.cpp
+  tests/server/CatalogWriterTest.cpp
+  tests/server/ConsoleCatalogTest.cpp
+  tests/server/ConsoleHandlersTest.cpp
 )

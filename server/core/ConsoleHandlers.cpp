@@ -14,6 +14,7 @@
 #include "core/FilmImport.h"
 #include "core/MediaLibrary.h"
 #include "core/ServerLog.h"
+#include "core/ViewType.h"
 #include "http/UploadedFile.h"
 #include "http/UrlText.h"
 #include "http/Utf8.h"
@@ -283,7 +284,14 @@ HttpResponse ConsoleHandlers::AddFilm(const HttpRequest& request) const {
 
 HttpResponse ConsoleHandlers::Contents() const {
     m_catalog.ReloadIfChanged();
-    return Ok(Json{{"contents", m_catalog.Current().catalog->Listing()}});
+    Json views = Json::array();
+    const std::string names = ViewTypeNames(",");
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find(',', start), names.size());
+        views.push_back(names.substr(start, end - start));
+        start = end + 1;
+    }
+    return Ok(Json{{"contents", m_catalog.Current().catalog->Listing()}, {"views", std::move(views)}});
 }
 
 }  // namespace QuenbyServer

@@ -18,14 +18,15 @@ class MediaLibrary;
 //   POST /console/api/sign-in         {"password"} → data {"csrf_token"}, and the session cookie
 //   GET  /console/api/session         → data {"csrf_token"} of the signed-in session, else 401
 //   POST /console/api/sign-out        ends the session
-//   GET  /console/api/catalog         → data {"contents": every content as catalog.json has it}
+//   GET  /console/api/catalog         → data {"contents": every content as catalog.json has it,
+//                                     "views": the view type names}
 //   POST /console/api/catalog/edit    {"id", any of "name", "info", "tags", "view"}
 //   POST /console/api/catalog/order   {"ids": every content id once, in the new order}
 //   POST /console/api/catalog/remove  {"id"}; its media and thumbnail go too unless another
 //                                     record uses them
 //   POST /console/api/films           the film's bytes as the body, its percent-encoded file name
 //                                     in X-File-Name: imported as `--add-film` does
-// Every change answers data {"contents"} as it is after the change. Every call but sign-in needs
+// Every change answers the catalog's data as it is after the change. Every call but sign-in needs
 // the session cookie, and every POST but sign-in the session's CSRF token in the header
 // X-CSRF-Token. Every change goes through CatalogWriter, and the live catalog takes it at once.
 // A sign-in checks a slow hash and an import runs ffmpeg: call Handle off the connection threads.

@@ -201,7 +201,14 @@ int NextFreeId(const Json& catalog) {
 // Moves an upload onto the file reserved for it (same folder tree, so one rename), copying only
 // when the media folder is on another file system.
 void MoveInto(const fs::path& upload, FileHandle target, const fs::path& targetFile, const InterruptGuard& interrupt) {
-    if (::rename(upload.c_str(), targetFile.c_str()) == 0) return;
+    // The upload was made private to the server; the film gets the reserved file's permissions.
+    struct stat reserved {};
+    if (::fstat(target.Get(), &reserved) != 0) FailWithErrno("cannot read the permissions of", targetFile);
+    if (::rename(upload.c_str(), targetFile.c_str()) == 0) {
+        if (::chmod(targetFile.c_str(), reserved.st_mode & 07777) != 0)
+            FailWithErrno("cannot set the permissions of", targetFile);
+        return;
+    }
     if (errno != EXDEV) FailWithErrno("cannot move the upload to", targetFile);
     CopyInto(upload, std::move(target), targetFile, interrupt);
 }
