@@ -43,11 +43,19 @@ function showContents(data) {
         const row = rows.insertRow();
         row.dataset.id = content.id;
         const order = row.insertCell();
+        order.className = "buttons";
         order.append(button("↑", "Move up", () => move(index, -1)), button("↓", "Move down", () => move(index, 1)));
-        for (const text of [content.id, content.name, content.view, content.tags.join(" "), content.media]) {
+        row.insertCell().textContent = content.id;
+        const picture = document.createElement("img");
+        picture.alt = "";
+        picture.src = "/media/" + content.thumbnail.split("/").map(encodeURIComponent).join("/");
+        row.insertCell().append(picture);
+        for (const text of [content.name, content.view, content.tags.join(" "), content.media]) {
             row.insertCell().textContent = text;
         }
-        row.insertCell().append(button("Edit", "Edit " + content.name, () => openEditor(content)),
+        const actions = row.insertCell();
+        actions.className = "buttons";
+        actions.append(button("Edit", "Edit " + content.name, () => openEditor(content)),
             button("Remove", "Remove " + content.name, () => remove(content)));
     });
 }
