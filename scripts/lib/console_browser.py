@@ -1,6 +1,6 @@
 """Drives the operator console in headless Chromium over its DevTools protocol (on a pipe, so no
 port is opened) against a running quenby-server, as an operator would: a wrong password refused,
-sign-in, a title edited, a change without the CSRF token refused, a film uploaded and removed.
+sign-in, the players' votes beside each content, a title edited, a change without the CSRF token refused, a film uploaded and removed.
 After each step the player API must show the change. Screenshots of the console go into
 --screenshots when given.
 
@@ -134,14 +134,27 @@ def spki_hash(cert_file):
     return base64.b64encode(digest).decode()
 
 
-def player_names(url, ca_file):
-    """The titles the player API lists for the catalog's owner, as a player asks for them."""
-    form = urllib.parse.urlencode({"JSON": json.dumps({"request_type": "list", "data": {"owner_id": 152}})})
-    request = urllib.request.Request(url + "/contents/api", data=form.encode(),
+def player_call(url, ca_file, path, message):
+    """One call of the player API, sent as a player sends it: a form with the field JSON."""
+    form = urllib.parse.urlencode({"JSON": json.dumps(message)})
+    request = urllib.request.Request(url + path, data=form.encode(),
                                      headers={"Content-Type": "application/x-www-form-urlencoded"})
     context = ssl.create_default_context(cafile=ca_file)
     with urllib.request.urlopen(request, context=context, timeout=30) as answer:
-        return [record["name"] for record in json.load(answer)["data"]["contents"]]
+        return json.load(answer)["data"]
+
+
+def player_names(url, ca_file):
+    """The titles the player API lists for the catalog's owner."""
+    contents = player_call(url, ca_file, "/contents/api", {"request_type": "list", "data": {"owner_id": 152}})
+    return [record["name"] for record in contents["contents"]]
+
+
+def vote(url, ca_file, imei, content_id, stars):
+    """A headset registers and gives a content its stars, as the player does."""
+    device = player_call(url, ca_file, "/api", {"request_type": "device_registration",
+                                                "data": {"imei": imei, "name": imei}})["device_id"]
+    player_call(url, ca_file, "/ws/device/%d/rate" % device, {"content_id": content_id, "rating": stars / 5})
 
 
 def js(text):
@@ -178,13 +191,17 @@ def run(options):
                          "the wrong password's message")
         check(browser.evaluate("document.getElementById('signed-in').hidden"), "a wrong password is refused")
 
+        first = player_call(options.url, ca_file, "/contents/api",
+                            {"request_type": "list", "data": {"owner_id": 152}})["contents"][0]["id"]
+        for headset, stars in (("headset-1", 5), ("headset-2", 4)):
+            vote(options.url, ca_file, headset, first, stars)
         sign_in(options.password)
         browser.wait_for("document.querySelectorAll('#catalog tbody tr').length > 0", "the catalog's rows")
-        check(True, "signed in, the catalog is listed")
+        check(browser.evaluate("document.querySelector('#catalog tbody tr[data-id=\"%d\"]').cells[7].textContent"
+                               % first) == "4.5 ★ (2)", "signed in, the catalog is listed with the players' votes")
         if shots:
             browser.screenshot(os.path.join(shots, "console-catalog.png"))
 
-        first = browser.evaluate("Number(document.querySelector('#catalog tbody tr').dataset.id)")
         new_title = "Night Train, restored"
         browser.evaluate("document.querySelector('#catalog tbody tr button[title^=\"Edit\"]').click()")
         browser.wait_for("!document.getElementById('editor').hidden", "the editor")

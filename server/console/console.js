@@ -29,6 +29,12 @@ function button(text, title, action) {
     return made;
 }
 
+// The players' votes for a content: mean stars out of five, and how many voted.
+function votes(content) {
+    const total = content.votes.total;
+    return total === 0 ? "–" : (content.votes.mean * 5).toFixed(1) + " ★ (" + total + ")";
+}
+
 function showContents(data) {
     contents = data.contents;
     const views = document.getElementById("edit-view");
@@ -53,6 +59,9 @@ function showContents(data) {
         for (const text of [content.name, content.view, content.tags.join(" "), content.media]) {
             row.insertCell().textContent = text;
         }
+        const voted = row.insertCell();
+        voted.className = "votes";
+        voted.textContent = votes(content);
         const actions = row.insertCell();
         actions.className = "buttons";
         actions.append(button("Edit", "Edit " + content.name, () => openEditor(content)),

@@ -14,6 +14,7 @@
 #include "core/FilmImport.h"
 #include "core/MediaLibrary.h"
 #include "core/ServerLog.h"
+#include "core/Store.h"
 #include "core/ViewType.h"
 #include "http/UploadedFile.h"
 #include "http/UrlText.h"
@@ -101,8 +102,8 @@ std::string UploadName(const HttpRequest& request) {
 }  // namespace
 
 ConsoleHandlers::ConsoleHandlers(ConsoleSessions& sessions, LiveCatalog& catalog, const MediaLibrary& media,
-                                 Settings settings)
-    : m_sessions(sessions), m_catalog(catalog), m_media(media), m_settings(std::move(settings)) {}
+                                 Store& store, Settings settings)
+    : m_sessions(sessions), m_catalog(catalog), m_media(media), m_store(store), m_settings(std::move(settings)) {}
 
 bool ConsoleHandlers::Serves(const std::string& path) { return path == "/console" || path.starts_with(kPrefix); }
 
@@ -291,7 +292,14 @@ HttpResponse ConsoleHandlers::Contents() const {
         views.push_back(names.substr(start, end - start));
         start = end + 1;
     }
-    return Ok(Json{{"contents", m_catalog.Current().catalog->Listing()}, {"views", std::move(views)}});
+    Json contents = m_catalog.Current().catalog->Listing();
+    const std::map<int, RatingSummary> summaries = m_store.Summaries();
+    for (Json& content : contents) {
+        const auto summary = summaries.find(content["id"].get<int>());
+        const RatingSummary votes = summary == summaries.end() ? RatingSummary{} : summary->second;
+        content["votes"] = Json{{"total", votes.Total()}, {"mean", votes.Mean()}};
+    }
+    return Ok(Json{{"contents", std::move(contents)}, {"views", std::move(views)}});
 }
 
 }  // namespace QuenbyServer

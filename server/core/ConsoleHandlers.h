@@ -12,14 +12,15 @@
 namespace QuenbyServer {
 
 class MediaLibrary;
+class Store;
 
 // The operator console under /console/: its pages, and its JSON calls under /console/api/, which
 // take and answer JSON bodies ({"status": "OK", "data": …} or {"status": "ERROR", "message": …}):
 //   POST /console/api/sign-in         {"password"} → data {"csrf_token"}, and the session cookie
 //   GET  /console/api/session         → data {"csrf_token"} of the signed-in session, else 401
 //   POST /console/api/sign-out        ends the session
-//   GET  /console/api/catalog         → data {"contents": every content as catalog.json has it,
-//                                     "views": the view type names}
+//   GET  /console/api/catalog         → data {"contents": every content as catalog.json has it, with
+//                                     its "votes" {"total", "mean"}; "views": the view type names}
 //   POST /console/api/catalog/edit    {"id", any of "name", "info", "tags", "view"}
 //   POST /console/api/catalog/order   {"ids": every content id once, in the new order}
 //   POST /console/api/catalog/remove  {"id"}; its media and thumbnail go too unless another
@@ -41,7 +42,8 @@ public:
         std::uint64_t uploadLimit = 0;    // bytes
     };
 
-    ConsoleHandlers(ConsoleSessions& sessions, LiveCatalog& catalog, const MediaLibrary& media, Settings settings);
+    ConsoleHandlers(ConsoleSessions& sessions, LiveCatalog& catalog, const MediaLibrary& media, Store& store,
+                    Settings settings);
 
     // Whether `path` is the console's.
     static bool Serves(const std::string& path);
@@ -66,6 +68,7 @@ private:
     ConsoleSessions& m_sessions;
     LiveCatalog& m_catalog;
     const MediaLibrary& m_media;
+    Store& m_store;
     const Settings m_settings;
 };
 

@@ -123,7 +123,7 @@ struct ContentServer::Impl {
           catalog(serverCatalog),
           media(serverMedia),
           consoleSessions([file = options.OperatorPasswordFile()] { return OperatorPassword::Load(file); }),
-          console(consoleSessions, catalog, media,
+          console(consoleSessions, catalog, media, store,
                   {options.contentDir, options.UploadDir(), options.maxUploadMib * 1024 * 1024}),
           engine(
               options.EngineSettings(), [this](SSL_CTX& context) { SetUpTls(context, options); },

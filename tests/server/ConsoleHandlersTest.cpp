@@ -11,6 +11,8 @@
 #include "core/ConsoleHandlers.h"
 #include "core/MediaLibrary.h"
 #include "core/OperatorPassword.h"
+#include "core/Store.h"
+#include "core/StoreFactory.h"
 #include "support/server/TestContent.h"
 #include "support/server/TestServer.h"
 
@@ -84,7 +86,9 @@ protected:
     LiveCatalog m_catalog{m_content.Dir() / "catalog.json", m_media};
     std::string m_stored = OperatorPassword::Hash("secret");
     ConsoleSessions m_sessions{[this] { return m_stored; }};
-    ConsoleHandlers m_console{m_sessions, m_catalog, m_media, {m_content.Dir(), m_content.Dir() / ".uploads", 1 << 20}};
+    std::unique_ptr<Store> m_store = StoreFactory::Open("sqlite:" + (m_content.Dir() / "quenby.db").string());
+    ConsoleHandlers m_console{
+        m_sessions, m_catalog, m_media, *m_store, {m_content.Dir(), m_content.Dir() / ".uploads", 1 << 20}};
 };
 
 TEST_F(ConsoleHandlersTest, SignInSetsAStrictCookieAndAnswersTheCsrfToken) {
@@ -176,6 +180,15 @@ TEST_F(ConsoleHandlersTest, ListsTheCatalogToASignedInOperatorOnly) {
     EXPECT_EQ(contents[0]["id"], 1);
     EXPECT_EQ(contents[0]["name"], "Night Train");
     EXPECT_EQ(contents[0]["view"], "flat");
+    EXPECT_EQ(contents[0]["votes"], (nlohmann::json{{"total", 0}, {"mean", 0.0}}));
+
+    const int device = m_store->RegisterDevice("imei-1", "Headset 1");
+    m_store->CastVote(device, 2, 4);
+    const auto voted =
+        BodyOf(m_console.Handle(Request("GET", "/console/api/catalog", {{"Cookie", cookie}})))["data"]["contents"];
+    EXPECT_EQ(voted[1]["votes"]["total"], 1);
+    EXPECT_NEAR(voted[1]["votes"]["mean"].get<double>(), 0.8, 1e-9);
+    EXPECT_EQ(voted[0]["votes"]["total"], 0);
 }
 
 TEST_F(ConsoleHandlersTest, ServesItsPages) {
