@@ -412,6 +412,8 @@ private:
     // answer closes the connection.
     void Refuse(const ErrorCode& error, std::chrono::milliseconds limit, bool upload = false) {
         upload = upload || m_uploadParser.has_value();
+        // What came of a refused upload goes at once, not when the connection ends.
+        m_upload.reset();
         m_keepAlive = false;
         if (!m_uploadParser && m_parser->is_header_done()) {
             NoteRequestLine();

@@ -15,6 +15,7 @@
 #include "core/OperatorPassword.h"
 #include "core/ServerOptions.h"
 #include "core/ToolRun.h"
+#include "support/server/RawConnection.h"
 #include "support/server/TempFolder.h"
 #include "support/server/TestContent.h"
 #include "support/server/TestServer.h"
@@ -49,6 +50,9 @@ public:
         }
         return m_client.Post("/console/api/films", bytes, "application/octet-stream", headers);
     }
+
+    // The cookie and the CSRF token, as headers.
+    const TestClient::Headers& Headers() const { return m_headers; }
 
 private:
     TestClient m_client;
@@ -133,6 +137,27 @@ TEST_F(ConsoleUpload, RefusedUploadsLeaveNothingBehind) {
     }
     EXPECT_EQ(PlayerNames(m_server), before);
     EXPECT_EQ(fs::file_size(m_content.Dir() / "catalog.json") > 0, true);
+}
+
+// A client that does not say the length up front is cut off once it passes the bound.
+TEST_F(ConsoleUpload, AChunkedUploadBeyondTheBoundIsCutOff) {
+    const Console console(m_server);
+    RawConnection connection(m_server.Port());
+    std::string head =
+        "POST /console/api/films HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
+        "X-File-Name: endless.mp4\r\n";
+    for (const auto& [name, value] : console.Headers()) {
+        head += name + ": " + value + "\r\n";
+    }
+    ASSERT_TRUE(connection.Send(head + "\r\n"));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    for (int sent = 0; sent < 20 && connection.Send(chunk); ++sent) {}
+    bool closed = false;
+    const std::vector<HttpAnswer> answers = connection.ReadAnswers(closed);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, 413) << answers[0].body;
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(NothingUploaded(m_content));
 }
 
 // The catalog stays a file: servers that share a content folder (and a store) each watch it, and
