@@ -167,7 +167,10 @@ TEST(ConsoleTwoServers, AChangeThroughOneConsoleReachesTheOtherServer) {
     std::string skipReason;
     std::string url = TestStores::NewUrl("postgresql", folder, skipReason);
     if (url.empty()) {
+        RecordProperty("store", "sqlite (" + skipReason + ")");
         url = TestStores::NewUrl("sqlite", folder, skipReason);
+    } else {
+        RecordProperty("store", "postgresql");
     }
     TestContent content;
     OperatorPassword::Save(content.Dir() / "operator-password", "secret");
