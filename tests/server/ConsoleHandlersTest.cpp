@@ -223,7 +223,7 @@ TEST_F(ConsoleHandlersTest, EditsReordersAndRemovesContentsAtOnce) {
     const auto first = m_catalog.Current().catalog->Listing()[0];
     EXPECT_EQ(first["name"], "Day Train") << "the live catalog took the change without waiting for its watcher";
     EXPECT_EQ(first["info"], "By day.");
-    EXPECT_EQ(first["tags"], nlohmann::json::array({"#day"}));
+    EXPECT_EQ(first["tags"], nlohmann::ordered_json::array({"#day"}));
     EXPECT_EQ(first["view"], "mono360");
 
     ASSERT_EQ(Change("catalog/order", R"({"ids":[4,3,2,1]})").status, 200);
