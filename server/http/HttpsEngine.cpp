@@ -285,7 +285,8 @@ private:
             Answer(m_engine.refusal(refusal->status, refusal->message));
             return;
         }
-        if (m_engine.planner && !PlanBody()) {
+        // Only a request with a body has one to plan; the others (every GET) go on at once.
+        if (m_engine.planner && !m_parser->is_done() && !PlanBody()) {
             return;
         }
         if (!m_uploadParser && m_parser->is_done()) {

@@ -39,9 +39,9 @@ struct HttpsEngineSettings {
 // does not define gets 501; a handler that throws answers 500. Which connections are kept under
 // pressure is ConnectionAdmission's rule (a cap per address, a budget for silent connections, the
 // longest idle one making room at the cap).
-// A planner, when given, sees every request's head before its body is read, and may refuse it
-// there or take its body as an upload: written to a new file, up to a limit of its own, with
-// bodyTimeout as the longest pause between pieces rather than the time for the whole body.
+// A planner, when given, sees the head of every request with a body before the body is read, and
+// may refuse it there or take its body as an upload: written to a new file, up to a limit of its
+// own, with bodyTimeout as the longest pause between pieces rather than the time for the whole body.
 // Every answer is logged: client, method, path, status, range asked, bytes sent, milliseconds.
 class HttpsEngine {
 public:
@@ -62,7 +62,7 @@ public:
         std::filesystem::path uploadFolder;
         std::uint64_t uploadLimit = 0;
     };
-    // Called on a connection thread with the request's head (`body` empty): keep it quick.
+    // Called on a connection thread with the head of a request that has a body: keep it quick.
     using Planner = std::function<BodyPlan(const HttpRequest& head)>;
 
     HttpsEngine(const HttpsEngineSettings& settings, const TlsSetUp& setUpTls, Handler handler, Refusal refusal,
