@@ -126,18 +126,22 @@ struct PendingAnswer {
 }  // namespace
 
 struct ContentServer::Impl {
-    Impl(const ServerOptions& serverOptions, Store& serverStore, const LiveCatalog& serverCatalog,
+    Impl(const ServerOptions& serverOptions, Store& serverStore, LiveCatalog& serverCatalog,
          const MediaLibrary& serverMedia)
         : options(serverOptions),
           store(serverStore),
           catalog(serverCatalog),
           media(serverMedia),
           consoleSessions([file = options.OperatorPasswordFile()] { return OperatorPassword::Load(file); }),
-          console(consoleSessions, catalog),
+          console(consoleSessions, catalog, media, store,
+                  {options.contentDir, options.UploadDir(), options.maxUploadMib * 1024 * 1024}),
           engine(
               options.EngineSettings(), [this](SSL_CTX& context) { SetUpTls(context, options); },
               [this](HttpRequest request, HttpsEngine::Respond respond) { Handle(std::move(request), respond); },
-              Refusal) {}
+              Refusal,
+              [this](const HttpRequest& head) {
+                  return ConsoleHandlers::Serves(head.path) ? console.PlanBody(head) : HttpsEngine::BodyPlan{};
+              }) {}
 
     void Handle(HttpRequest request, const HttpsEngine::Respond& respond);
     HttpResponse ServeMedia(const HttpRequest& request) const;
@@ -151,7 +155,7 @@ struct ContentServer::Impl {
 
     const ServerOptions& options;
     Store& store;
-    const LiveCatalog& catalog;
+    LiveCatalog& catalog;
     const MediaLibrary& media;
     ConsoleSessions consoleSessions;
     ConsoleHandlers console;
@@ -241,7 +245,7 @@ HttpResponse ContentServer::Impl::ServeMedia(const HttpRequest& request) const {
     return MediaAnswer::For(request, std::move(file), type);
 }
 
-ContentServer::ContentServer(const ServerOptions& options, Store& store, const LiveCatalog& catalog,
+ContentServer::ContentServer(const ServerOptions& options, Store& store, LiveCatalog& catalog,
                              const MediaLibrary& media)
     : m_impl(std::make_unique<Impl>(options, store, catalog, media)) {}
 
