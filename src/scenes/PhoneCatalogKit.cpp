@@ -207,7 +207,7 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
 }
 }  // namespace
 
-void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
+void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels, SceneObject& viewer) {
     // Under the scene's panels: the panels and the message line are drawn over the catalog.
     SceneObject& canvas = SceneKit::ScreenCanvas(scene, "CanvasCatalog", kReference, -1);
     CatalogTargets toCatalog;
@@ -291,6 +291,7 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
     if (SceneObject* camera = scene.FindAnywhere("Main Camera")) catalog.m_mainCamera = camera->GetHandle();
     catalog.m_btnExit = exit.Object().GetHandle();
     catalog.m_btnBack = back.Object().GetHandle();
+    catalog.m_btnViewer = viewer.GetHandle();
     catalog.m_btnSearchHighlight = searchMark.Object().GetHandle();
     catalog.m_pnlSearch = searchPanel.GetHandle();
     catalog.m_pnlLeft = side.GetHandle();

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -107,19 +106,11 @@ TEST_F(DemoTour, EachScreenshotShowsWhatItsNameSays) {
         ASSERT_TRUE(fs::exists(s_out / (std::string(name) + ".png"))) << name << "\n" << s_run.out;
 
     // The layout check finds nothing wrong on any screen (each line names the problem and where).
-    // The headset catalog's edges still lie beyond an eye's sight when looking at its middle: the
-    // room's geometry stays where the scripted aims expect it until they move with it, so those
-    // findings are printed, not failed.
     for (const auto& entry : fs::directory_iterator(s_out))
         if (entry.path().string().ends_with(".layout.txt")) {
             std::ifstream in(entry.path());
-            for (std::string line; std::getline(in, line);) {
-                if (line.starts_with("target outside an eye's sight: CanvasCatalog/")) {
-                    std::cout << entry.path().filename().string() << ": " << line << "\n";
-                    continue;
-                }
+            for (std::string line; std::getline(in, line);)
                 ADD_FAILURE() << entry.path().filename().string() << ": " << line;
-            }
         }
 
     // The phone list upright with the thumbnails' scenes; the search shows fewer.
