@@ -15,7 +15,13 @@ void TargetLook::Start() {
     m_shownState = State();
     m_shown = m_from = ColourOf(m_shownState);
     m_elapsed = m_transitionSeconds;
+    m_ringShown = m_ringFrom = RingAlphaOf(m_shownState);
+    Show();
+}
+
+void TargetLook::Show() {
     if (auto* image = Object().GetComponent<Platform::Image>()) image->color = m_shown;
+    if (auto* ring = m_focusRing.Get()) ring->color.a = m_ringShown;
 }
 
 void TargetLook::SetHovered(bool hovered) { m_hovered = hovered; }
@@ -32,6 +38,10 @@ LookState TargetLook::State() const {
     if (Disabled()) return LookState::Disabled;
     if (m_pressedLeft > 0) return LookState::Pressed;
     return m_hovered ? LookState::Hovered : LookState::Rest;
+}
+
+float TargetLook::RingAlphaOf(LookState state) {
+    return state == LookState::Hovered || state == LookState::Pressed ? 1.0f : 0.0f;
 }
 
 const Color& TargetLook::ColourOf(LookState state) const {
@@ -55,6 +65,7 @@ void TargetLook::Update() {
     if (state != m_shownState) {
         m_shownState = state;
         m_from = m_shown;
+        m_ringFrom = m_ringShown;
         m_elapsed = 0;
     }
     if (m_elapsed >= m_transitionSeconds) return;
@@ -66,7 +77,8 @@ void TargetLook::Update() {
         return static_cast<float>(Utils::CubicEaseOut(t, from, target - from, d));
     };
     m_shown = {ease(m_from.r, to.r), ease(m_from.g, to.g), ease(m_from.b, to.b), ease(m_from.a, to.a)};
-    if (auto* image = Object().GetComponent<Platform::Image>()) image->color = m_shown;
+    m_ringShown = ease(m_ringFrom, RingAlphaOf(state));
+    Show();
 }
 
 }  // namespace Quenby

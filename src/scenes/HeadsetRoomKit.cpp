@@ -128,6 +128,7 @@ void Slot(SceneObject& page, int index) {
     TargetLook& look = slot.AddComponent<TargetLook>();
     look.m_colours = {Theme::kRaised, Theme::kRaisedHover, Theme::kAccentPressed, Theme::kSurface};
     look.m_transitionSeconds = Theme::kTransition;
+    SceneKit::FocusRing(slot, Theme::Radius::kMedium);
     ContentSelector& item = slot.AddComponent<ContentSelector>();
     InputTarget& target = slot.AddComponent<InputTarget>();
     target.m_type = ButtonId::Button_VideoSelector;

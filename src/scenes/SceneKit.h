@@ -86,6 +86,9 @@ public:
     // A control's surface (its image) and its label (icon and caption), in `style`; the label is
     // the control's first child. Pointer targets (Target, TapTarget) also show their states.
     static void Dress(Platform::SceneObject& control, const std::string& labelId, ControlStyle style);
+    // The focus ring of a control with a TargetLook: an outline along its edge, shown while it is
+    // pointed at.
+    static void FocusRing(Platform::SceneObject& control, float cornerRadius);
 };
 
 }  // namespace Quenby

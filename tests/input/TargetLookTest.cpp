@@ -33,6 +33,9 @@ protected:
             look = &control.AddComponent<TargetLook>();
             look->m_colours = kColours;
             look->m_transitionSeconds = 0.15f;
+            ring = &control.AddChild("ring").AddComponent<Platform::Image>();
+            ring->ringWidth = 4;
+            look->m_focusRing = ring->GetHandle<Platform::Image>();
         });
         RunFrames(1);
     }
@@ -40,6 +43,7 @@ protected:
     void Settle() { RunFrames(60); }
 
     Platform::Image* image = nullptr;
+    Platform::Image* ring = nullptr;
     InputTarget* target = nullptr;
     TargetLook* look = nullptr;
 };
@@ -71,6 +75,28 @@ TEST_F(TargetLookTest, EachStateShowsItsColourAfterAnEasedTransition) {
     Settle();
     EXPECT_EQ(look->State(), LookState::Disabled);
     EXPECT_TRUE(Shows(image->color, kColours.disabled));
+}
+
+// The focus ring fades in while the control is pointed at or pressed, and out when it is left or
+// switched off.
+TEST_F(TargetLookTest, TheFocusRingShowsWhileTheControlIsPointedAt) {
+    EXPECT_EQ(ring->color.a, 0);
+    target->Callback_OnEnter();
+    RunFrames(1);
+    EXPECT_GT(ring->color.a, 0.0f);
+    EXPECT_LT(ring->color.a, 1.0f);
+    Settle();
+    EXPECT_FLOAT_EQ(ring->color.a, 1);
+    target->Callback_OnClick();
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(ring->color.a, 1);
+    target->SetEnabled(false);
+    Settle();
+    EXPECT_FLOAT_EQ(ring->color.a, 0);
+    target->SetEnabled(true);
+    target->Callback_OnExit();
+    Settle();
+    EXPECT_FLOAT_EQ(ring->color.a, 0);
 }
 
 }  // namespace

@@ -148,6 +148,11 @@ std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<Text
                 line.width -= advanceOf(line.pieces.back());
                 line.pieces.pop_back();
             }
+            // A rectangle narrower than the ellipsis itself shows nothing rather than run over.
+            if (room < 0) {
+                line = {};
+                continue;
+            }
             line.pieces.push_back(ellipsis);
             line.width += advanceOf(ellipsis);
         }

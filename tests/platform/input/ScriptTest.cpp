@@ -91,7 +91,7 @@ TEST(ScriptParseTest, MalformedLinesAreErrorsWithTheirLineNumber) {
         {"at 1 controller", "demo:1: \"controller\" takes connect, disconnect"},
         {"at 1 controller press", "demo:1: \"controller\" takes connect, disconnect"},
         {"at 1 controller aim 10", "demo:1: \"controller\" takes connect"},
-        {"at 1 controller aim btnNextPage", "demo:1: each argument must be a number, not \"btnNextPage\""},
+        {"at 1 controller aim btnNextPage", "demo:1: \"controller\" takes connect, disconnect, aim YAW PITCH, aim \"NAME\""},
         {"at 1 controller aim \"btnNextPage\" 3", "demo:1: each argument must be a number, not \"btnNextPage\""},
         {"at 1 controller trigger hard", "demo:1: \"controller trigger\" takes down or up"},
         {"at 1 controller swipe", "demo:1: \"controller swipe\" takes left or right"},
