@@ -211,6 +211,7 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
         Text& unlit = SceneKit::Label(star.Object(), "StarOff" + std::to_string(i + 1), Area::Whole(),
                                       Theme::Icon::kStarOutline, Theme::Type::kDisplay);
         unlit.color = Theme::kTextSecondary;
+        SceneKit::FocusRing(star.Object(), Theme::Radius::kPill);
     }
     details.m_trMyVoteRoot = stars.GetHandle();
     details.m_txtThanksForVoting =

@@ -176,7 +176,8 @@ InputTarget& SceneKit::Target(SceneObject& parent, const std::string& name, Area
     TargetLook& look = object.AddComponent<TargetLook>();
     look.m_colours = ColoursOf(style);
     look.m_transitionSeconds = Theme::kTransition;
-    FocusRing(object, object.GetComponent<Image>()->cornerRadius);
+    // After the label (the first child); a control without one adds its ring after its own parts.
+    if (!labelId.empty()) FocusRing(object, object.GetComponent<Image>()->cornerRadius);
     InputTarget& target = object.AddComponent<InputTarget>();
     target.m_type = id;
     if (notify) target.m_entityToNotify = notify->GetHandle<BaseEntity>();

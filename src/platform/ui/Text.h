@@ -30,7 +30,7 @@ public:
     TextAlignment alignment = TextAlignment::Center;
     // Where the renderer last drew the glyphs, in the rectangle's units from its lower-left corner
     // (empty until drawn): what the layout check holds against the rectangle.
-    Rect inkBounds;
+    Platform::Rect inkBounds;
 
     // The text cut into runs of one size each, tags removed; empty runs are left out.
     std::vector<TextRun> Runs() const;
