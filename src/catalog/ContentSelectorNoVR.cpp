@@ -28,6 +28,8 @@ void ContentSelectorNoVR::Create_Zephrin(const nlohmann::ordered_json& record, c
         title->Object().SetActive(false);
     }
     if (Platform::Text* length = m_txtLength.Get()) length->text = Utils::FormatLength(m_durationSeconds);
+    Show(m_logo3D, IsStereo(m_viewType));
+    Show(m_lengthBadge, m_durationSeconds > 0);
 }
 
 void ContentSelectorNoVR::Callback_TextureLoaded(const Platform::WebRequest& request, const std::string& url) {

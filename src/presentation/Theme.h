@@ -22,8 +22,6 @@ inline constexpr Color kPlaceholder{0.16f, 0.18f, 0.24f, 1};  // a picture not l
 inline constexpr Color kAccent{0.16f, 0.4f, 0.88f, 1};
 inline constexpr Color kAccentHover{0.2f, 0.44f, 0.92f, 1};
 inline constexpr Color kAccentPressed{0.11f, 0.3f, 0.7f, 1};
-// The focus ring around the control pointed at: a light accent, seen on surfaces and on the accent.
-inline constexpr Color kFocus{0.62f, 0.76f, 1, 1};
 inline constexpr Color kStar{1.0f, 0.76f, 0.2f, 1};
 // Text: on surfaces, secondary, disabled, and on the accent.
 inline constexpr Color kText{0.95f, 0.96f, 0.98f, 1};
@@ -60,6 +58,8 @@ namespace Elevation {
 inline constexpr Platform::Shadow kNone{};
 inline constexpr Platform::Shadow kCard{14, {0, -6}, {0, 0, 0, 0.45f}};
 inline constexpr Platform::Shadow kPanel{36, {0, -14}, {0, 0, 0, 0.6f}};
+// The glow around the control pointed at: the focus look.
+inline constexpr Platform::Shadow kFocus{12, {0, 0}, {0.62f, 0.76f, 1, 0.9f}};
 }  // namespace Elevation
 
 // Transitions between a control's states, in seconds.

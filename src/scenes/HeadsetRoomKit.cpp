@@ -47,6 +47,7 @@ constexpr float kCatalogUnitsPerMetre = 540;
 // Six slots a page (3 x 2); neighbouring pages of a strip one canvas width apart.
 constexpr int kColumns = 3, kRows = 2;
 constexpr Vec2 kPageSize{1400, 560};
+constexpr float kSlotHeight = kPageSize.y * 0.46f;  // each slot 0.3 of the page wide, 0.46 high
 constexpr float kPagesStepX = 1600;
 // The room: walls 6 m from the viewer (they stop rays), seen as a sky dome over a floor that
 // meets it in a soft horizon.
@@ -128,7 +129,7 @@ void Slot(SceneObject& page, int index) {
     TargetLook& look = slot.AddComponent<TargetLook>();
     look.m_colours = {Theme::kRaised, Theme::kRaisedHover, Theme::kAccentPressed, Theme::kSurface};
     look.m_transitionSeconds = Theme::kTransition;
-    SceneKit::FocusRing(slot, Theme::Radius::kMedium);
+    look.m_focusGlow = Theme::Elevation::kFocus;
     ContentSelector& item = slot.AddComponent<ContentSelector>();
     InputTarget& target = slot.AddComponent<InputTarget>();
     target.m_type = ButtonId::Button_VideoSelector;
@@ -136,17 +137,25 @@ void Slot(SceneObject& page, int index) {
     target.m_entityToNotify = item.GetHandle<BaseEntity>();
     // The picture on top, the title under it and, while the card is pointed at, its description on
     // the lines below: nothing covers the picture or the title.
+    // The picture 16:9 in the upper part, centred. Its rectangle is a square as wide: the item
+    // scales it to the picture's shape (a 16:9 picture to 9/16 of its height).
     const Area picture{{0.04f, 0.4f}, {0.96f, 0.95f}};
-    SceneObject& thumbDefault = SceneKit::Element(slot, "ThumbDefault", picture);
+    const Vec2 pictureMiddle{0.5f, 0.675f};
+    const float pictureWidth = kSlotHeight * 0.55f * 16 / 9;
+    SceneObject& thumbDefault = SceneKit::Element(slot, "ThumbDefault", {pictureMiddle, pictureMiddle});
+    thumbDefault.GetComponent<RectTransform>()->SetSizeAroundAnchor({pictureWidth, pictureWidth * 9 / 16});
+    thumbDefault.GetComponent<RectTransform>()->Layout();
     Image& placeholder = thumbDefault.AddComponent<Image>();
     placeholder.color = Theme::kPlaceholder;
     placeholder.cornerRadius = Theme::Radius::kSmall;
     placeholder.raycastTarget = false;
-    Image& thumb = SceneKit::Picture(slot, "Thumb", picture, Color::White());
+    Image& thumb = SceneKit::Picture(slot, "Thumb", {pictureMiddle, pictureMiddle}, Color::White());
+    thumb.Object().GetComponent<RectTransform>()->SetSizeAroundAnchor({pictureWidth, pictureWidth});
+    thumb.Object().GetComponent<RectTransform>()->Layout();
     thumb.cornerRadius = Theme::Radius::kSmall;
     thumb.Object().SetActive(false);
     Text& loading = SceneKit::Label(slot, "Loading", picture, "...", Theme::Type::kLabel);
-    SceneObject& badge = SceneKit::Element(slot, "Logo360", {{0.76f, 0.8f}, {0.94f, 0.93f}});
+    SceneObject& badge = SceneKit::Element(slot, "Logo360", {{0.62f, 0.8f}, {0.78f, 0.93f}});
     Image& plate = badge.AddComponent<Image>();
     plate.color = Theme::kPlate;
     plate.cornerRadius = Theme::Radius::kPill;

@@ -89,7 +89,14 @@ void BuildItem(SceneObject& row) {
     Image& placeholder = SceneKit::Picture(row, "ThumbDefault", thumbArea, Theme::kPlaceholder);
     placeholder.cornerRadius = Theme::Radius::kMedium;
     item.m_thumbDefault = placeholder.Object().GetHandle();
-    Image& thumb = SceneKit::Picture(row, "Thumb", thumbArea, Color::White());
+    // The picture's rectangle is a square as wide as the area: the item scales it to the picture's
+    // shape (a 16:9 picture to 9/16 of its height), which then fills the 16:9 area.
+    const float thumbWidth = 0.42f * kItemSize.x - 2 * Theme::Space::kM;
+    Image& thumb = SceneKit::Picture(row, "Thumb", {{0, 0.5f}, {0.42f, 0.5f}}, Color::White());
+    auto& thumbRect = *thumb.Object().GetComponent<RectTransform>();
+    thumbRect.offsetMin = {Theme::Space::kM, -thumbWidth / 2};
+    thumbRect.offsetMax = {-Theme::Space::kM, thumbWidth / 2};
+    thumbRect.Layout();
     thumb.cornerRadius = Theme::Radius::kMedium;
     thumb.Object().SetActive(false);
     item.m_thumb = HandleOf(thumb);
@@ -168,7 +175,7 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
                                              ButtonId::Button_Share, "lbl_share", nullptr));
 
     SceneObject& ratings = Named(panels, "PanelRatings");
-    SceneKit::Label(ratings, "lbl_ratings_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Ratings",
+    SceneKit::Label(ratings, "lbl_ratings_title", Area::Band(0.82f, 0.97f, Theme::Space::kS), "Ratings",
                     Theme::Type::kTitle);
     // One row per star value: its stars on the left, a bar with its count (a child of the counts' root) on the right.
     SceneObject& names = SceneKit::Element(ratings, "StarValues", {{0, 0.25f}, {0.5f, 0.84f}, Theme::Space::kL});
@@ -194,7 +201,7 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
                         "lbl_close", &details);
 
     SceneObject& myVote = Named(panels, "PanelMyVote");
-    SceneKit::Label(myVote, "lbl_vote_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Your vote",
+    SceneKit::Label(myVote, "lbl_vote_title", Area::Band(0.82f, 0.97f, Theme::Space::kS), "Your vote",
                     Theme::Type::kTitle);
     SceneObject& stars = SceneKit::Element(myVote, "MyVoteRoot", Area::Band(0.55f, 0.82f, Theme::Space::kL));
     for (int i = 0; i < 5; ++i) {
@@ -211,7 +218,6 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
         Text& unlit = SceneKit::Label(star.Object(), "StarOff" + std::to_string(i + 1), Area::Whole(),
                                       Theme::Icon::kStarOutline, Theme::Type::kDisplay);
         unlit.color = Theme::kTextSecondary;
-        SceneKit::FocusRing(star.Object(), Theme::Radius::kPill);
     }
     details.m_trMyVoteRoot = stars.GetHandle();
     details.m_txtThanksForVoting =

@@ -176,20 +176,11 @@ InputTarget& SceneKit::Target(SceneObject& parent, const std::string& name, Area
     TargetLook& look = object.AddComponent<TargetLook>();
     look.m_colours = ColoursOf(style);
     look.m_transitionSeconds = Theme::kTransition;
-    // After the label (the first child); a control without one adds its ring after its own parts.
-    if (!labelId.empty()) FocusRing(object, object.GetComponent<Image>()->cornerRadius);
+    look.m_focusGlow = Theme::Elevation::kFocus;
     InputTarget& target = object.AddComponent<InputTarget>();
     target.m_type = id;
     if (notify) target.m_entityToNotify = notify->GetHandle<BaseEntity>();
     return target;
-}
-
-void SceneKit::FocusRing(SceneObject& control, float cornerRadius) {
-    Image& ring = Picture(control, "FocusRing", Area::Whole(), Theme::kFocus);
-    ring.ringWidth = Theme::Space::kXs;
-    ring.cornerRadius = cornerRadius;
-    ring.color.a = 0;
-    if (auto* look = control.GetComponent<TargetLook>()) look->m_focusRing = ring.GetHandle<Image>();
 }
 
 InputTarget& SceneKit::TapTarget(SceneObject& parent, const std::string& name, Area area, ButtonId id,

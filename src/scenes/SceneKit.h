@@ -86,9 +86,6 @@ public:
     // A control's surface (its image) and its label (icon and caption), in `style`; the label is
     // the control's first child. Pointer targets (Target, TapTarget) also show their states.
     static void Dress(Platform::SceneObject& control, const std::string& labelId, ControlStyle style);
-    // The focus ring of a control with a TargetLook: an outline along its edge, shown while it is
-    // pointed at. Target adds it to a control with a label; one without adds it after its parts.
-    static void FocusRing(Platform::SceneObject& control, float cornerRadius);
 };
 
 }  // namespace Quenby
