@@ -76,7 +76,8 @@ void ContentDetails::SetDetails(ContentSelectorNoVR& item) {
     for (std::size_t i = 0; i < counts.size(); ++i) {
         if (Platform::Text* label = m_txtNumVotesPerRating[i].Get()) label->text = std::to_string(counts[i]);
         if (Platform::Image* bar = m_imgVoteShares[i].Get())
-            bar->fillAmount = all > 0 ? static_cast<float>(static_cast<double>(counts[i]) / static_cast<double>(all)) : 0;
+            bar->fillAmount =
+                all > 0 ? static_cast<float>(static_cast<double>(counts[i]) / static_cast<double>(all)) : 0;
     }
     if (Platform::Text* label = m_txtTitle.Get()) label->text = item.m_txtTitle ? item.m_txtTitle->text : "";
     if (Platform::Text* label = m_txtInfo.Get()) label->text = item.m_txtInfo ? item.m_txtInfo->text : "";

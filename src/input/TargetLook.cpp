@@ -28,10 +28,10 @@ void TargetLook::Show() {
     const float k = m_glowShown;
     auto mix = [k](float a, float b) { return a + (b - a) * k; };
     const Platform::Shadow &a = m_restShadow, &b = m_focusGlow;
-    image->shadow = {mix(a.blur, b.blur),
-                     {mix(a.offset.x, b.offset.x), mix(a.offset.y, b.offset.y)},
-                     {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
-                      mix(a.color.a, b.color.a)}};
+    image->shadow = {
+        mix(a.blur, b.blur),
+        {mix(a.offset.x, b.offset.x), mix(a.offset.y, b.offset.y)},
+        {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), mix(a.color.a, b.color.a)}};
 }
 
 void TargetLook::SetHovered(bool hovered) { m_hovered = hovered; }

@@ -284,9 +284,9 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels, SceneObject& view
     constexpr std::size_t kTagCount = sizeof kTags / sizeof *kTags;
     float left = Theme::Space::kM;
     for (std::size_t i = 0; i < kTagCount; ++i) {
-        InputTarget& target = SceneKit::TapTarget(tags, std::string("btnTag") + kTags[i], {{0, 0.14f}, {0, 0.86f}},
-                                                  ButtonId::Button_ContentCategory, kTags[i], nullptr,
-                                                  ControlStyle::Chip);
+        InputTarget& target =
+            SceneKit::TapTarget(tags, std::string("btnTag") + kTags[i], {{0, 0.14f}, {0, 0.86f}},
+                                ButtonId::Button_ContentCategory, kTags[i], nullptr, ControlStyle::Chip);
         target.Object().Child(0).GetComponent<Text>()->fontSize = kTagFont;
         auto& chip = *target.Object().GetComponent<RectTransform>();
         const float width = ChipWidth(kTags[i]);

@@ -29,8 +29,8 @@
 namespace Quenby::Testing {
 namespace {
 
-using ::testing::FloatEq;
 using ::testing::ElementsAre;
+using ::testing::FloatEq;
 using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAreArray;
 using Json = nlohmann::ordered_json;

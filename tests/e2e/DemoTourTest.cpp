@@ -72,6 +72,16 @@ protected:
             }
         return sum / (3.0 * n);
     }
+    // Pixels (on a grid of every 4th) of the cards' raised surface.
+    static int Cards(const Texture2D& t) {
+        int n = 0;
+        for (int y = 0; y < t.Height(); y += 4)
+            for (int x = 0; x < t.Width(); x += 4) {
+                const Color32 c = t.GetPixel(x, y);
+                if (std::abs(c.r - 31) <= 4 && std::abs(c.g - 36) <= 4 && std::abs(c.b - 48) <= 4) ++n;
+            }
+        return n;
+    }
     static bool Black(Color32 c) { return c.r < 16 && c.g < 16 && c.b < 16; }
 
     static inline const fs::path s_out = fs::path(QUENBY_BINARY_DIR) / "demo-tour";
@@ -137,7 +147,8 @@ TEST_F(DemoTour, EachScreenshotShowsWhatItsNameSays) {
     auto before = Shot("12-controller-room"), after = Shot("13-controller-page-turn");
     ASSERT_TRUE(before && after);
     EXPECT_GT(Vivid(*before, 0, before->Width()), 200);
-    EXPECT_GT(Vivid(*before, 0, before->Width()), Vivid(*after, 0, after->Width()));
+    // Fewer films, fewer cards: less of the cards' raised surface (the thumbnails' colours vary).
+    EXPECT_LT(Cards(*after) * 10, Cards(*before) * 9) << Cards(*after) << " / " << Cards(*before);
 }
 
 }  // namespace

@@ -289,12 +289,9 @@ TEST(FilmProbeParse, TheSoundIsAmbisonicOnlyWhenItsMetadataSaysSo) {
 // The container's length as ffprobe writes it (a decimal text); a still picture has none.
 TEST(FilmProbeParse, TheLengthIsTheContainersDuration) {
     const std::pair<const char*, double> cases[] = {
-        {R"("format_name":"mov,mp4","duration":"12.500000")", 12.5},
-        {R"("format_name":"mov,mp4","duration":"N/A")", 0},
-        {R"("format_name":"mov,mp4","duration":"-3")", 0},
-        {R"("format_name":"mov,mp4","duration":12)", 0},
-        {R"("format_name":"png_pipe","duration":"0.040000")", 0},
-        {R"("format_name":"mov,mp4")", 0},
+        {R"("format_name":"mov,mp4","duration":"12.500000")", 12.5}, {R"("format_name":"mov,mp4","duration":"N/A")", 0},
+        {R"("format_name":"mov,mp4","duration":"-3")", 0},           {R"("format_name":"mov,mp4","duration":12)", 0},
+        {R"("format_name":"png_pipe","duration":"0.040000")", 0},    {R"("format_name":"mov,mp4")", 0},
     };
     for (const auto& [format, seconds] : cases) {
         const std::string answer =

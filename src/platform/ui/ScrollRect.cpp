@@ -103,8 +103,7 @@ void ScrollRect::Update() {
         }
     }
 
-    if (float wheel = axis == ScrollAxis::Vertical ? input.ScrollWheel() : input.ScrollWheelSideways();
-        wheel != 0) {
+    if (float wheel = axis == ScrollAxis::Vertical ? input.ScrollWheel() : input.ScrollWheelSideways(); wheel != 0) {
         m_velocity = 0;
         SetPosition(std::clamp(Position() - wheel * scrollSensitivity, 0.0f, MaxPosition()));
         return;

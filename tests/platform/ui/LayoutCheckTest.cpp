@@ -115,7 +115,8 @@ TEST_F(LayoutCheckTest, TextDrawnOutsideItsRectangleIsNamed) {
         auto problems = Problems();
         EXPECT_EQ(problems.size(), c.fails ? 1u : 0u) << c.ink.x << " " << c.ink.width << " " << c.ink.height;
         if (c.fails && !problems.empty())
-            EXPECT_THAT(problems[0], HasSubstr("text outside its rectangle: \"Zezavaz2019Zezavaz2019\" at Canvas/Label"));
+            EXPECT_THAT(problems[0],
+                        HasSubstr("text outside its rectangle: \"Zezavaz2019Zezavaz2019\" at Canvas/Label"));
         text.Object().Destroy();
         RunFrames(1);
     }
