@@ -91,6 +91,7 @@ void ContentSelector::Create_Zephrin(const nlohmann::ordered_json& json, const s
     }
     const float length = record.Float("duration");
     m_durationSeconds = std::isfinite(length) && length > 0 ? length : 0;
+    m_soundTrack = record.Is("audio", "ambix") ? Platform::FilmSoundTrack::Ambisonic : Platform::FilmSoundTrack::AsIs;
     m_fisheyeFov =
         record.Has("fov") ? std::clamp(record.Float("fov"), kMinFisheyeFov, kMaxFisheyeFov) : kDefaultFisheyeFov;
     m_url.clear();
