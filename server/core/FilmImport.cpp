@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <limits>
@@ -273,6 +274,9 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
             {"media", added.media}, {"thumbnail", added.thumbnail}, {"tags", tags}};
         if (!request.info.empty()) content["info"] = request.info;
         if (facts.ambisonic) content["audio"] = "ambix";
+        // Whole seconds to a millisecond: the catalog's member, not ffprobe's rounding noise.
+        if (facts.duration > 0 && facts.duration <= Catalog::kMaxDurationSeconds)
+            content["duration"] = std::round(facts.duration * 1000) / 1000;
         catalog["contents"].push_back(std::move(content));
         interrupt.StopIfInterrupted("adding the content to " + added.catalogFile.string());
     });

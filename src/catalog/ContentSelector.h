@@ -55,6 +55,8 @@ public:
     std::string m_url;       // folder address of the video (ends with "/" in the platform format)
     std::string m_fileName;  // file name of the video
     float m_fileSize = 0;
+    // The film's length in seconds, from the record's "duration"; 0 when it gives none.
+    float m_durationSeconds = 0;
     std::string m_thumbUrl;
     std::string m_thumbFileName;
     float m_thumbSize = 0;
