@@ -23,7 +23,8 @@ constexpr std::size_t kMaxNameLength = 500;
 constexpr std::size_t kMaxInfoLength = 10000;
 
 const std::set<std::string> kContentKeys{"id",   "name", "type",     "view", "media", "thumbnail",
-                                         "tags", "info", "owner_id", "fov",  "audio", "subtitles"};
+                                         "tags", "info", "owner_id", "fov",  "audio", "duration",
+                                         "subtitles"};
 
 // Reads the members of one content of catalog.json and names the culprit when one is wrong.
 class ContentReader {
@@ -99,6 +100,17 @@ public:
         return value->get<double>();
     }
 
+    // The film's length in seconds, when the catalog gives it (0: not given).
+    double Duration() const {
+        if (!m_content.contains("duration")) return 0;
+        const Json* value = Member("duration");
+        if (!value->is_number() || value->get<double>() <= 0 || value->get<double>() > Catalog::kMaxDurationSeconds) {
+            Fail("\"duration\" must be a number of seconds above 0 and at most " +
+                 std::to_string(static_cast<int>(Catalog::kMaxDurationSeconds)));
+        }
+        return value->get<double>();
+    }
+
     std::vector<std::string> Tags() const {
         const Json* value = Member("tags");
         if (!value->is_array() || !std::all_of(value->begin(), value->end(), [](const Json& tag) {
@@ -148,7 +160,8 @@ struct Catalog::Entry {
     std::uintmax_t thumbnailSize = 0;
     std::vector<std::string> tags;
     std::string info;
-    std::string audio;      // "ambix" for a first-order ambisonic sound track, else ""
+    std::string audio;    // "ambix" for a first-order ambisonic sound track, else ""
+    double duration = 0;  // seconds; 0 when the catalog does not say
     std::string subtitles;  // a subtitle file below media/, else ""
 };
 
@@ -206,6 +219,7 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
         entry.tags = reader.Tags();
         entry.info = reader.Text("info", "", kMaxInfoLength);
         entry.audio = reader.Text("audio", "");
+        entry.duration = reader.Duration();
         if (!entry.audio.empty() && entry.audio != "ambix") {
             reader.Fail("has \"audio\": \"" + entry.audio + "\"; expected \"ambix\" or no \"audio\"");
         }
@@ -255,6 +269,7 @@ nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::stri
         if (!entry.audio.empty()) record["audio"] = entry.audio;
         if (!entry.subtitles.empty()) record["subtitles"] = mediaUrl + MediaLibrary::AddressPath(entry.subtitles);
         if (entry.view == ViewType::Fisheye180SideBySide) record["fov"] = entry.fov;
+        if (entry.duration > 0) record["duration"] = entry.duration;
         records.push_back(std::move(record));
     }
     return records;
@@ -283,6 +298,7 @@ nlohmann::ordered_json Catalog::Listing() const {
                            {"thumbnail", entry.thumbnail},
                            {"tags", entry.tags},
                            {"info", entry.info}});
+        if (entry.duration > 0) listing.back()["duration"] = entry.duration;
     }
     return listing;
 }

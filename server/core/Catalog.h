@@ -22,6 +22,8 @@ class MediaLibrary;
 class Catalog {
 public:
     static constexpr int kDefaultOwnerId = 152;
+    // The longest film length a content may give ("duration", seconds): a week.
+    static constexpr double kMaxDurationSeconds = 7 * 24 * 3600;
 
     // Reads and checks the file; every media and thumbnail path must name a file of `media`,
     // which the catalog keeps a reference to. Throws with the file, the content and the field at

@@ -1,6 +1,8 @@
 #include "core/FilmProbe.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -96,6 +98,13 @@ FilmFacts FilmProbe::Parse(const std::string& ffprobeJson, const std::filesystem
     const std::string format =
         answer.contains("format") && answer["format"].is_object() ? Text(answer["format"], "format_name") : "";
     facts.still = format == "image2" || format.ends_with("_pipe") || Text(stream, "nb_frames") == "1";
+    if (!facts.still && answer.contains("format") && answer["format"].is_object()) {
+        // ffprobe writes the length as a decimal text ("12.000000").
+        const std::string length = Text(answer["format"], "duration");
+        char* end = nullptr;
+        const double seconds = std::strtod(length.c_str(), &end);
+        if (!length.empty() && end && *end == '\0' && std::isfinite(seconds) && seconds > 0) facts.duration = seconds;
+    }
     facts.width = Number(stream, "width");
     facts.height = Number(stream, "height");
     if (stream.contains("side_data_list") && stream["side_data_list"].is_array()) {

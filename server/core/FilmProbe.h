@@ -23,6 +23,7 @@ struct FilmFacts {
     std::optional<StereoLayout> stereo = {};    // stereo 3D side data, when the film has some
     bool still = false;                         // one picture only: an image file or a one-frame film
     bool ambisonic = false;  // four channels that the spatial-audio metadata marks as first-order ambisonic
+    double duration = 0;     // seconds, as the container says; 0 when it does not
 };
 
 // Reads a film's facts with ffprobe (run through ToolRun).

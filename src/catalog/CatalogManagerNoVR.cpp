@@ -380,6 +380,7 @@ void CatalogManagerNoVR::InitializeState() {
         };
         auto apply = [&](const Layout& l) {
             Show(m_cnvCatalog, true);
+            Show(m_btnViewer, true);
             Show(m_btnBack, l.back);
             Show(m_btnExit, l.exit);
             Show(m_categoriesRoot, l.tags);
@@ -416,6 +417,7 @@ void CatalogManagerNoVR::EnterWatching() {
     GetEngine().GetScreen().orientation = Platform::ScreenOrientation::LandscapeLeft;
     EntityDB::SendMessage(EntityType::Camera360Manager, "", EntityMessage::GENERIC_Activate, content->m_viewType);
     Show(m_cnvCatalog, false);
+    Show(m_btnViewer, false);
     if (ContentDetails* details = m_contentDetails.Get()) details->Object().SetActive(false);
     SetAudioListener(false);
 }

@@ -52,6 +52,8 @@ public:
     std::vector<Platform::Handle<Platform::SceneObject>> m_pages;
     Platform::Handle<Platform::SceneObject> m_btnHighlights;
     Platform::Handle<Platform::SceneObject> m_btnBack, m_btnExit;
+    // The scene's Viewer button at the bar's end: hidden with the bar while a film is shown.
+    Platform::Handle<Platform::SceneObject> m_btnViewer;
     Platform::Prefab m_contentSelectorPrefab;
     Platform::Handle<ContentDetails> m_contentDetails;
     Platform::Handle<Platform::SceneObject> m_btnSearchHighlight;

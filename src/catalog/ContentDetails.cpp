@@ -1,6 +1,8 @@
 #include "catalog/ContentDetails.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -63,11 +65,20 @@ void ContentDetails::SetDetails(ContentSelectorNoVR& item) {
     const ContentRating& rating = *item.m_rating;
     if (Platform::Text* label = m_txtRating.Get()) label->text = RatingText(rating.m_average);
     if (Platform::Text* label = m_txtNumVotes.Get()) label->text = std::to_string(rating.m_numVotes);
-    for (std::size_t i = 0; i < m_txtNumVotesPerRating.size(); ++i)
-        if (Platform::Text* label = m_txtNumVotesPerRating[i].Get()) {
-            auto count = rating.m_details.find(ContentRating::m_ratingValues[i]);
-            label->text = std::to_string(count == rating.m_details.end() ? 0 : count->second);
-        }
+    // The votes per star value, and all of them (of the values shown) for the bars' shares.
+    std::array<std::int64_t, 5> counts{};
+    std::int64_t all = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        auto count = rating.m_details.find(ContentRating::m_ratingValues[i]);
+        counts[i] = count == rating.m_details.end() ? 0 : std::max<std::int64_t>(0, count->second);
+        all += counts[i];
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (Platform::Text* label = m_txtNumVotesPerRating[i].Get()) label->text = std::to_string(counts[i]);
+        if (Platform::Image* bar = m_imgVoteShares[i].Get())
+            bar->fillAmount =
+                all > 0 ? static_cast<float>(static_cast<double>(counts[i]) / static_cast<double>(all)) : 0;
+    }
     if (Platform::Text* label = m_txtTitle.Get()) label->text = item.m_txtTitle ? item.m_txtTitle->text : "";
     if (Platform::Text* label = m_txtInfo.Get()) label->text = item.m_txtInfo ? item.m_txtInfo->text : "";
 }

@@ -32,6 +32,8 @@ public:
     Platform::Handle<Platform::SceneObject> m_trMyVoteRoot;
     Platform::Handle<Platform::SceneObject> m_txtThanksForVoting;
     std::array<Platform::Handle<Platform::Text>, 5> m_txtNumVotesPerRating;
+    // One bar per star value, filled by that value's share of the votes (each may be absent).
+    std::array<Platform::Handle<Platform::Image>, 5> m_imgVoteShares;
     float m_updatePeriod = 0.5f;
     float m_updateTimer = 0;
     Platform::Handle<ContentSelectorNoVR> m_contentSelector;

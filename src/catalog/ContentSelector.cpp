@@ -1,6 +1,7 @@
 #include "catalog/ContentSelector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -88,6 +89,8 @@ void ContentSelector::Create_Zephrin(const nlohmann::ordered_json& json, const s
             m_stereoSideBySide = layout->sideBySide;
         }
     }
+    const float length = record.Float("duration");
+    m_durationSeconds = std::isfinite(length) && length > 0 ? length : 0;
     m_soundTrack = record.Is("audio", "ambix") ? Platform::FilmSoundTrack::Ambisonic : Platform::FilmSoundTrack::AsIs;
     m_fisheyeFov =
         record.Has("fov") ? std::clamp(record.Float("fov"), kMinFisheyeFov, kMaxFisheyeFov) : kDefaultFisheyeFov;

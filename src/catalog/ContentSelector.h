@@ -58,6 +58,8 @@ public:
     std::string m_fileName;      // file name of the video
     std::string m_subtitlesUrl;  // address of a subtitle file of the record's; empty: none
     float m_fileSize = 0;
+    // The film's length in seconds, from the record's "duration"; 0 when it gives none.
+    float m_durationSeconds = 0;
     std::string m_thumbUrl;
     std::string m_thumbFileName;
     float m_thumbSize = 0;

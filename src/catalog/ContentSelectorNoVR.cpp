@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "util/Utils.h"
 
 namespace Quenby {
 
@@ -26,6 +27,9 @@ void ContentSelectorNoVR::Create_Zephrin(const nlohmann::ordered_json& record, c
         if (Platform::Text* simple = m_txtTitleSimple.Get()) simple->text = title->text;
         title->Object().SetActive(false);
     }
+    if (Platform::Text* length = m_txtLength.Get()) length->text = Utils::FormatLength(m_durationSeconds);
+    Show(m_logo3D, IsStereo(m_viewType));
+    Show(m_lengthBadge, m_durationSeconds > 0);
 }
 
 void ContentSelectorNoVR::Callback_TextureLoaded(const Platform::WebRequest& request, const std::string& url) {
@@ -79,6 +83,8 @@ void ContentSelectorNoVR::CheckVisibility(bool) {
     if (thumb) thumb->Object().SetActive(m_isVisible && hasPicture);
     Show(m_thumbDefault, m_isVisible && !hasPicture);
     Show(m_logo360, m_isVisible && IsAroundViewer(m_viewType));
+    Show(m_logo3D, m_isVisible && IsStereo(m_viewType));
+    Show(m_lengthBadge, m_isVisible && m_durationSeconds > 0);
     Show(m_infoPanel, m_isVisible);
     if (Platform::Button* button = m_button.Get()) button->interactable = m_isVisible;
 }

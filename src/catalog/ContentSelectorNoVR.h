@@ -19,6 +19,10 @@ public:
     Platform::Handle<Platform::Camera> m_camera;
     Platform::Handle<Platform::Button> m_button;
     Platform::Handle<Platform::Text> m_txtTitleSimple;
+    // Badges: 3D for a stereo film, its length when the record gives one.
+    Platform::Handle<Platform::SceneObject> m_logo3D;
+    Platform::Handle<Platform::SceneObject> m_lengthBadge;
+    Platform::Handle<Platform::Text> m_txtLength;
     Platform::Handle<Platform::RectTransform> m_rectTransform;
     bool m_isVisible = false;
 

@@ -162,6 +162,11 @@ QUENBY_DECLARE_ENUM(DownloadState, QUENBY_DOWNLOAD_STATES)
 
 // Whether a content of this view type is seen around the viewer rather than on the flat screen.
 constexpr bool IsAroundViewer(ViewType view) { return view != ViewType::Flat2D && view != ViewType::Flat3D; }
+// Whether it holds a picture for each eye (3D).
+constexpr bool IsStereo(ViewType view) {
+    return view == ViewType::Stereo360 || view == ViewType::Stereo180 || view == ViewType::Fisheye180 ||
+           view == ViewType::Flat3D;
+}
 // Whether it covers only the half sphere in front (a 180° or fisheye film).
 constexpr bool IsHalfSphere(ViewType view) {
     return view == ViewType::Mono180 || view == ViewType::Stereo180 || view == ViewType::Fisheye180;

@@ -15,7 +15,23 @@ void TargetLook::Start() {
     m_shownState = State();
     m_shown = m_from = ColourOf(m_shownState);
     m_elapsed = m_transitionSeconds;
-    if (auto* image = Object().GetComponent<Platform::Image>()) image->color = m_shown;
+    if (auto* image = Object().GetComponent<Platform::Image>()) m_restShadow = image->shadow;
+    m_glowShown = m_glowFrom = GlowOf(m_shownState);
+    Show();
+}
+
+void TargetLook::Show() {
+    auto* image = Object().GetComponent<Platform::Image>();
+    if (!image) return;
+    image->color = m_shown;
+    if (m_focusGlow.blur <= 0) return;
+    const float k = m_glowShown;
+    auto mix = [k](float a, float b) { return a + (b - a) * k; };
+    const Platform::Shadow &a = m_restShadow, &b = m_focusGlow;
+    image->shadow = {
+        mix(a.blur, b.blur),
+        {mix(a.offset.x, b.offset.x), mix(a.offset.y, b.offset.y)},
+        {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), mix(a.color.a, b.color.a)}};
 }
 
 void TargetLook::SetHovered(bool hovered) { m_hovered = hovered; }
@@ -32,6 +48,10 @@ LookState TargetLook::State() const {
     if (Disabled()) return LookState::Disabled;
     if (m_pressedLeft > 0) return LookState::Pressed;
     return m_hovered ? LookState::Hovered : LookState::Rest;
+}
+
+float TargetLook::GlowOf(LookState state) {
+    return state == LookState::Hovered || state == LookState::Pressed ? 1.0f : 0.0f;
 }
 
 const Color& TargetLook::ColourOf(LookState state) const {
@@ -55,6 +75,7 @@ void TargetLook::Update() {
     if (state != m_shownState) {
         m_shownState = state;
         m_from = m_shown;
+        m_glowFrom = m_glowShown;
         m_elapsed = 0;
     }
     if (m_elapsed >= m_transitionSeconds) return;
@@ -66,7 +87,8 @@ void TargetLook::Update() {
         return static_cast<float>(Utils::CubicEaseOut(t, from, target - from, d));
     };
     m_shown = {ease(m_from.r, to.r), ease(m_from.g, to.g), ease(m_from.b, to.b), ease(m_from.a, to.a)};
-    if (auto* image = Object().GetComponent<Platform::Image>()) image->color = m_shown;
+    m_glowShown = ease(m_glowFrom, GlowOf(state));
+    Show();
 }
 
 }  // namespace Quenby

@@ -1,10 +1,12 @@
 #pragma once
 // How a control shows its state: at rest, hovered (the pointer on it), pressed (a short flash
 // after a click) or disabled (its pointer target or button switched off). Its image eases to the
-// state's colour over a short transition; the pointer target reports enter, exit and click.
+// state's colour over a short transition, and its shadow turns into the focus glow, when it has
+// one, while the control is hovered or pressed; the pointer target reports enter, exit and click.
 
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
+#include "platform/ui/Image.h"
 
 namespace Quenby {
 
@@ -20,6 +22,9 @@ public:
 
     LookColours m_colours;
     float m_transitionSeconds = 0.15f;
+    // The glow around the control pointed at (the focus look), in place of its own shadow; none
+    // (no blur) leaves the shadow alone.
+    Platform::Shadow m_focusGlow;
 
     void SetHovered(bool hovered);
     void Pressed();
@@ -32,11 +37,15 @@ protected:
 private:
     bool Disabled() const;
     const Platform::Color& ColourOf(LookState state) const;
+    static float GlowOf(LookState state);
+    void Show();
 
     bool m_hovered = false;
     float m_pressedLeft = 0;
     LookState m_shownState = LookState::Rest;
     Platform::Color m_from, m_shown;
+    Platform::Shadow m_restShadow;
+    float m_glowFrom = 0, m_glowShown = 0;
     float m_elapsed = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "playback/TransportControl.h"
 
-#include "platform/ui/Image.h"
-
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -15,6 +13,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "playback/SubtitleView.h"
 #include "state/GeneralData.h"
@@ -30,6 +30,18 @@ void SetShown(const Platform::Handle<Platform::SceneObject>& object, bool shown)
 
 void SetText(const Platform::Handle<Platform::Text>& label, std::string text) {
     if (Platform::Text* t = label.Get()) t->text = std::move(text);
+}
+
+// Puts the object's middle at `world`. An interface rectangle moves through its offsets: its
+// position alone would be laid out again from them.
+void PlaceAt(Platform::SceneObject& object, Platform::Vec3 world) {
+    auto* rect = object.GetComponent<Platform::RectTransform>();
+    if (rect && rect->ParentRect()) {
+        const Platform::Vec3 local = object.Parent()->GetTransform().InverseTransformPoint(world);
+        rect->MoveTo({local.x, local.y});
+        return;
+    }
+    object.GetTransform().SetPosition(world);
 }
 
 Platform::Vec3 WorldPosition(const Platform::Handle<Platform::SceneObject>& object, const char* what) {
@@ -115,7 +127,7 @@ void TransportControl::DeliverMessage(EntityMessage msg, const MessageData& data
                 Platform::Vec3 a = WorldPosition(m_timelineCursorMin, "timeline start");
                 Platform::Vec3 b = WorldPosition(m_timelineCursorMax, "timeline end");
                 if (Platform::SceneObject* cursor = m_timelineCursor.Get())
-                    cursor->GetTransform().SetPosition(a + (b - a) * t);
+                    PlaceAt(*cursor, a + (b - a) * std::clamp(t, 0.0f, 1.0f));
                 if (Platform::Image* fill = m_timelineFill.Get()) fill->fillAmount = std::clamp(t, 0.0f, 1.0f);
                 break;
             }

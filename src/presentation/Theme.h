@@ -58,6 +58,8 @@ namespace Elevation {
 inline constexpr Platform::Shadow kNone{};
 inline constexpr Platform::Shadow kCard{14, {0, -6}, {0, 0, 0, 0.45f}};
 inline constexpr Platform::Shadow kPanel{36, {0, -14}, {0, 0, 0, 0.6f}};
+// The glow around the control pointed at: the focus look.
+inline constexpr Platform::Shadow kFocus{12, {0, 0}, {0.62f, 0.76f, 1, 0.9f}};
 }  // namespace Elevation
 
 // Transitions between a control's states, in seconds.

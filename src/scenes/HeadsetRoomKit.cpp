@@ -37,13 +37,17 @@ namespace Quenby {
 using namespace Platform;
 
 namespace {
-// The catalog canvas stands 3 m in front of the viewer, 1600 x 900 units across 4 m.
+// The catalog canvas stands 3 m from the viewer, a little below eye height and turned to face the
+// eye, 1600 x 900 units across 3 m: looking ahead, every target on it lies within 28 degrees of
+// its middle, inside each eye's sight through the lens.
 constexpr Vec2 kCatalogSize{1600, 900};
 constexpr float kCatalogDistance = 3;
-constexpr float kCatalogUnitsPerMetre = 400;
+constexpr float kCatalogPitch = 8;  // degrees below eye height
+constexpr float kCatalogUnitsPerMetre = 540;
 // Six slots a page (3 x 2); neighbouring pages of a strip one canvas width apart.
 constexpr int kColumns = 3, kRows = 2;
 constexpr Vec2 kPageSize{1400, 560};
+constexpr float kSlotHeight = kPageSize.y * 0.46f;  // each slot 0.3 of the page wide, 0.46 high
 constexpr float kPagesStepX = 1600;
 // The room: walls 6 m from the viewer (they stop rays), seen as a sky dome over a floor that
 // meets it in a soft horizon.
@@ -125,32 +129,42 @@ void Slot(SceneObject& page, int index) {
     TargetLook& look = slot.AddComponent<TargetLook>();
     look.m_colours = {Theme::kRaised, Theme::kRaisedHover, Theme::kAccentPressed, Theme::kSurface};
     look.m_transitionSeconds = Theme::kTransition;
+    look.m_focusGlow = Theme::Elevation::kFocus;
     ContentSelector& item = slot.AddComponent<ContentSelector>();
     InputTarget& target = slot.AddComponent<InputTarget>();
     target.m_type = ButtonId::Button_VideoSelector;
     target.m_id = index;
     target.m_entityToNotify = item.GetHandle<BaseEntity>();
-    const Area picture{{0.04f, 0.27f}, {0.96f, 0.95f}};
-    SceneObject& thumbDefault = SceneKit::Element(slot, "ThumbDefault", picture);
+    // The picture on top, the title under it and, while the card is pointed at, its description on
+    // the lines below: nothing covers the picture or the title.
+    // The picture 16:9 in the upper part, centred. Its rectangle is a square as wide: the item
+    // scales it to the picture's shape (a 16:9 picture to 9/16 of its height).
+    const Area picture{{0.04f, 0.4f}, {0.96f, 0.95f}};
+    const Vec2 pictureMiddle{0.5f, 0.675f};
+    const float pictureWidth = kSlotHeight * 0.55f * 16 / 9;
+    SceneObject& thumbDefault = SceneKit::Element(slot, "ThumbDefault", {pictureMiddle, pictureMiddle});
+    thumbDefault.GetComponent<RectTransform>()->SetSizeAroundAnchor({pictureWidth, pictureWidth * 9 / 16});
+    thumbDefault.GetComponent<RectTransform>()->Layout();
     Image& placeholder = thumbDefault.AddComponent<Image>();
     placeholder.color = Theme::kPlaceholder;
     placeholder.cornerRadius = Theme::Radius::kSmall;
     placeholder.raycastTarget = false;
-    Image& thumb = SceneKit::Picture(slot, "Thumb", picture, Color::White());
+    Image& thumb = SceneKit::Picture(slot, "Thumb", {pictureMiddle, pictureMiddle}, Color::White());
+    thumb.Object().GetComponent<RectTransform>()->SetSizeAroundAnchor({pictureWidth, pictureWidth});
+    thumb.Object().GetComponent<RectTransform>()->Layout();
     thumb.cornerRadius = Theme::Radius::kSmall;
     thumb.Object().SetActive(false);
     Text& loading = SceneKit::Label(slot, "Loading", picture, "...", Theme::Type::kLabel);
-    SceneObject& badge = SceneKit::Element(slot, "Logo360", {{0.76f, 0.8f}, {0.94f, 0.93f}});
+    SceneObject& badge = SceneKit::Element(slot, "Logo360", {{0.62f, 0.8f}, {0.78f, 0.93f}});
     Image& plate = badge.AddComponent<Image>();
     plate.color = Theme::kPlate;
     plate.cornerRadius = Theme::Radius::kPill;
     plate.raycastTarget = false;
     SceneKit::Label(badge, "Logo360Text", {{0, 0}, {1, 1}, Theme::Space::kXs}, "360°", Theme::Type::kSmall);
-    Text& title = SceneKit::Label(slot, "Title", {{0.03f, 0.03f}, {0.97f, 0.24f}}, "", Theme::Type::kCaption);
-    // The description over the picture, not over the title.
-    SceneObject& info = SceneKit::Panel(slot, "InfoPanel", picture, Theme::kPlate);
-    info.GetComponent<Image>()->cornerRadius = Theme::Radius::kSmall;
-    Text& infoText = SceneKit::Label(info, "Info", {{0, 0}, {1, 1}, Theme::Space::kS}, "", Theme::Type::kSmall);
+    Text& title = SceneKit::Label(slot, "Title", {{0.03f, 0.22f}, {0.97f, 0.39f}}, "", Theme::Type::kCaption);
+    SceneObject& info = SceneKit::Panel(slot, "InfoPanel", {{0.03f, 0.02f}, {0.97f, 0.22f}}, Color::Clear());
+    Text& infoText = SceneKit::Label(info, "Info", Area::Whole(), "", Theme::Type::kSmall);
+    infoText.color = Theme::kTextSecondary;
     item.m_thumbDefault = thumbDefault.GetHandle();
     item.m_thumb = thumb.GetHandle<Image>();
     item.m_loading = loading.Object().GetHandle();
@@ -272,6 +286,9 @@ void Special(Scene& scene, const SpecialRow& row, Handle<SceneObject>& object, H
 void Catalog(Scene& scene, CatalogManager& manager) {
     SceneObject& canvas =
         SceneKit::WorldCanvas(scene, "CanvasCatalog", kCatalogSize, kCatalogDistance, kCatalogUnitsPerMetre);
+    const float pitch = kCatalogPitch * kDeg2Rad;
+    canvas.GetTransform().SetPosition({0, -std::sin(pitch) * kCatalogDistance, std::cos(pitch) * kCatalogDistance});
+    canvas.GetTransform().SetRotation(Quat::Euler(kCatalogPitch, 0, 0));
     SceneObject& panel = SceneKit::Element(canvas, "PanelCatalog", Area::Whole());
     CanvasGroup& group = panel.AddComponent<CanvasGroup>();
 

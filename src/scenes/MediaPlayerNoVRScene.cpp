@@ -79,7 +79,7 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     ui.m_pnlMyVote = myVote.GetHandle();
     ui.m_cnvCatalog = canvas.GetHandle();
 
-    PhoneCatalogKit::Build(scene, canvas);
+    PhoneCatalogKit::Build(scene, canvas, cardboard.Object());
     for (SceneObject* panel : {&noNetwork, &quit, &ratings, &myVote}) panel->SetActive(false);
     PlaybackSceneKit::Build(scene, canvas, PlaybackLayout::Phone);
 }

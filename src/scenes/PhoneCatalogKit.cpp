@@ -35,6 +35,13 @@ constexpr float kBarBottom = 0.93f, kTagsBottom = 0.875f;
 
 // The tag buttons: the first is selected after the build.
 constexpr const char* kTags[] = {"#highlights", "#live", "#livevr", "#shortfilm", "#shortfilmvr", "#zezavaz2019"};
+constexpr int kTagFont = Theme::Type::kLabel;
+
+// A chip's width for its name: about 0.6 of the font size a character, with room each side (a
+// name a little wider still fits by shrinking).
+float ChipWidth(const std::string& name) {
+    return static_cast<float>(name.size()) * kTagFont * 0.6f + 2 * Theme::Space::kXl;
+}
 
 SceneObject& Named(SceneObject& parent, const char* name) {
     SceneObject* found = parent.Find(name);
@@ -45,6 +52,17 @@ SceneObject& Named(SceneObject& parent, const char* name) {
 template <typename T>
 Handle<T> HandleOf(T& component) {
     return component.template GetHandle<T>();
+}
+
+// A small label on a dark pill, over a picture.
+SceneObject& Badge(SceneObject& parent, const std::string& name, Area area, const std::string& text) {
+    SceneObject& badge = SceneKit::Element(parent, name, area);
+    Image& plate = badge.AddComponent<Image>();
+    plate.color = Theme::kPlate;
+    plate.cornerRadius = Theme::Radius::kPill;
+    plate.raycastTarget = false;
+    SceneKit::Label(badge, name + "Text", {{0, 0}, {1, 1}, Theme::Space::kXs}, text, Theme::Type::kSmall);
+    return badge;
 }
 
 // One row of the list, as the catalog instantiates it under the list root.
@@ -71,7 +89,14 @@ void BuildItem(SceneObject& row) {
     Image& placeholder = SceneKit::Picture(row, "ThumbDefault", thumbArea, Theme::kPlaceholder);
     placeholder.cornerRadius = Theme::Radius::kMedium;
     item.m_thumbDefault = placeholder.Object().GetHandle();
-    Image& thumb = SceneKit::Picture(row, "Thumb", thumbArea, Color::White());
+    // The picture's rectangle is a square as wide as the area: the item scales it to the picture's
+    // shape (a 16:9 picture to 9/16 of its height), which then fills the 16:9 area.
+    const float thumbWidth = 0.42f * kItemSize.x - 2 * Theme::Space::kM;
+    Image& thumb = SceneKit::Picture(row, "Thumb", {{0, 0.5f}, {0.42f, 0.5f}}, Color::White());
+    auto& thumbRect = *thumb.Object().GetComponent<RectTransform>();
+    thumbRect.offsetMin = {Theme::Space::kM, -thumbWidth / 2};
+    thumbRect.offsetMax = {-Theme::Space::kM, thumbWidth / 2};
+    thumbRect.Layout();
     thumb.cornerRadius = Theme::Radius::kMedium;
     thumb.Object().SetActive(false);
     item.m_thumb = HandleOf(thumb);
@@ -79,13 +104,12 @@ void BuildItem(SceneObject& row) {
     Image& spinner = SceneKit::Picture(loading, "Spinner", Area::Whole(), Theme::kTextSecondary);
     spinner.ringWidth = Theme::Space::kS;
     item.m_loading = loading.GetHandle();
-    SceneObject& badge = SceneKit::Element(row, "Logo360", {{0.31f, 0.72f}, {0.405f, 0.91f}});
-    Image& plate = badge.AddComponent<Image>();
-    plate.color = Theme::kPlate;
-    plate.cornerRadius = Theme::Radius::kPill;
-    plate.raycastTarget = false;
-    SceneKit::Label(badge, "Logo360Text", {{0, 0}, {1, 1}, Theme::Space::kXs}, "360°", Theme::Type::kSmall);
-    item.m_logo360 = badge.GetHandle();
+    // Badges on the picture: 360° and 3D at its top right, the length at its bottom right.
+    item.m_logo360 = Badge(row, "Logo360", {{0.31f, 0.72f}, {0.405f, 0.91f}}, "360°").GetHandle();
+    item.m_logo3D = Badge(row, "Logo3D", {{0.225f, 0.72f}, {0.3f, 0.91f}}, "3D").GetHandle();
+    SceneObject& length = Badge(row, "Length", {{0.3f, 0.09f}, {0.405f, 0.28f}}, "");
+    item.m_lengthBadge = length.GetHandle();
+    item.m_txtLength = HandleOf(*length.Child(0).GetComponent<Text>());
     const Area titleArea{{0.44f, 0.5f}, {0.97f, 0.9f}};
     for (const char* name : {"TitleRich", "Title"})
         SceneKit::Label(row, name, titleArea, "", Theme::Type::kTitle).alignment = TextAlignment::Left;
@@ -151,7 +175,7 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
                                              ButtonId::Button_Share, "lbl_share", nullptr));
 
     SceneObject& ratings = Named(panels, "PanelRatings");
-    SceneKit::Label(ratings, "lbl_ratings_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Ratings",
+    SceneKit::Label(ratings, "lbl_ratings_title", Area::Band(0.82f, 0.97f, Theme::Space::kS), "Ratings",
                     Theme::Type::kTitle);
     // One row per star value: its stars on the left, a bar with its count (a child of the counts' root) on the right.
     SceneObject& names = SceneKit::Element(ratings, "StarValues", {{0, 0.25f}, {0.5f, 0.84f}, Theme::Space::kL});
@@ -165,8 +189,11 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
         for (int k = 0; k <= i; ++k) stars += Theme::Icon::kStar;
         Text& starsLabel = SceneKit::Label(names, "lblStars" + std::to_string(i + 1), row, stars, Theme::Type::kLabel);
         starsLabel.color = Theme::kStar;
-        SceneKit::Picture(tracks, "VoteTrack" + std::to_string(i + 1), row, Theme::kRaised).cornerRadius =
-            Theme::Radius::kPill;
+        Image& track = SceneKit::Picture(tracks, "VoteTrack" + std::to_string(i + 1), row, Theme::kRaised);
+        track.cornerRadius = Theme::Radius::kPill;
+        Image& share = SceneKit::ProgressBar(track.Object(), "VoteShare" + std::to_string(i + 1), Area::Whole(), 0);
+        share.cornerRadius = Theme::Radius::kPill;
+        details.m_imgVoteShares[static_cast<std::size_t>(i)] = HandleOf(share);
         SceneKit::Label(votesRoot, "txtVotes" + std::to_string(i + 1), row, "", Theme::Type::kLabel);
     }
     details.m_trNumVotesRoot = votesRoot.GetHandle();
@@ -174,7 +201,7 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
                         "lbl_close", &details);
 
     SceneObject& myVote = Named(panels, "PanelMyVote");
-    SceneKit::Label(myVote, "lbl_vote_title", Area::Band(0.84f, 0.97f, Theme::Space::kL), "Your vote",
+    SceneKit::Label(myVote, "lbl_vote_title", Area::Band(0.82f, 0.97f, Theme::Space::kS), "Your vote",
                     Theme::Type::kTitle);
     SceneObject& stars = SceneKit::Element(myVote, "MyVoteRoot", Area::Band(0.55f, 0.82f, Theme::Space::kL));
     for (int i = 0; i < 5; ++i) {
@@ -207,7 +234,7 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
 }
 }  // namespace
 
-void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
+void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels, SceneObject& viewer) {
     // Under the scene's panels: the panels and the message line are drawn over the catalog.
     SceneObject& canvas = SceneKit::ScreenCanvas(scene, "CanvasCatalog", kReference, -1);
     CatalogTargets toCatalog;
@@ -243,18 +270,30 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
         if (InputField* f = handle.Get()) f->SetValue("");
     });
 
-    // The tags: chips in a row under the bar.
+    // The tags: chips as wide as their names in a row under the bar, which a drag scrolls sideways.
     SceneObject& side = SceneKit::Panel(canvas, "PanelLeft", Area::Band(kTagsBottom, kBarBottom), Theme::kBackground);
-    SceneObject& tags = SceneKit::Element(side, "CategoriesRoot", Area::Whole());
+    SceneObject& row = SceneKit::Element(side, "TagRow", Area::Whole());
+    row.AddComponent<RectMask>();
+    auto& rowScroll = row.AddComponent<ScrollRect>();
+    rowScroll.axis = ScrollAxis::Horizontal;
+    SceneObject& tags = SceneKit::Element(row, "CategoriesRoot", {{0, 0}, {0, 1}});
+    auto& tagsRect = *tags.GetComponent<RectTransform>();
+    tagsRect.pivot = {0, 0.5f};
+    rowScroll.content = HandleOf(tagsRect);
     SceneObject* highlights = nullptr;
     constexpr std::size_t kTagCount = sizeof kTags / sizeof *kTags;
-    constexpr float kTagWidth = 1.0f / kTagCount;
+    float left = Theme::Space::kM;
     for (std::size_t i = 0; i < kTagCount; ++i) {
-        float left = kTagWidth * static_cast<float>(i);
-        InputTarget& target = SceneKit::TapTarget(
-            tags, std::string("btnTag") + kTags[i], {{left, 0.14f}, {left + kTagWidth, 0.86f}, Theme::Space::kXs},
-            ButtonId::Button_ContentCategory, kTags[i], nullptr, ControlStyle::Chip);
-        target.Object().Child(0).GetComponent<Text>()->fontSize = Theme::Type::kCaption;
+        InputTarget& target =
+            SceneKit::TapTarget(tags, std::string("btnTag") + kTags[i], {{0, 0.14f}, {0, 0.86f}},
+                                ButtonId::Button_ContentCategory, kTags[i], nullptr, ControlStyle::Chip);
+        target.Object().Child(0).GetComponent<Text>()->fontSize = kTagFont;
+        auto& chip = *target.Object().GetComponent<RectTransform>();
+        const float width = ChipWidth(kTags[i]);
+        chip.offsetMin.x = left;
+        chip.offsetMax.x = left + width;
+        chip.Layout();
+        left += width + Theme::Space::kS;
         toCatalog.push_back(&target);
         auto& selector = target.Object().AddComponent<ContentCategorySelector>();
         selector.m_tag = kTags[i];
@@ -264,6 +303,8 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
         selector.m_selection = selection.Object().GetHandle();
         if (i == 0) highlights = &target.Object();
     }
+    tagsRect.offsetMax.x = left + Theme::Space::kS;
+    tagsRect.Layout();
 
     SceneObject& view = SceneKit::Element(canvas, "ListView", Area::Band(0, kTagsBottom));
     view.AddComponent<RectMask>();
@@ -291,6 +332,7 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels) {
     if (SceneObject* camera = scene.FindAnywhere("Main Camera")) catalog.m_mainCamera = camera->GetHandle();
     catalog.m_btnExit = exit.Object().GetHandle();
     catalog.m_btnBack = back.Object().GetHandle();
+    catalog.m_btnViewer = viewer.GetHandle();
     catalog.m_btnSearchHighlight = searchMark.Object().GetHandle();
     catalog.m_pnlSearch = searchPanel.GetHandle();
     catalog.m_pnlLeft = side.GetHandle();

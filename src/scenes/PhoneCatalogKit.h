@@ -13,8 +13,9 @@ namespace Quenby {
 
 class PhoneCatalogKit {
 public:
-    // `panels`: the scene's canvas holding "PanelQuit", "PanelRatings" and "PanelMyVote".
-    static void Build(Platform::Scene& scene, Platform::SceneObject& panels);
+    // `panels`: the scene's canvas holding "PanelQuit", "PanelRatings" and "PanelMyVote";
+    // `viewer`: the scene's Viewer button, hidden with the bar while a film is shown.
+    static void Build(Platform::Scene& scene, Platform::SceneObject& panels, Platform::SceneObject& viewer);
 };
 
 }  // namespace Quenby

@@ -176,6 +176,7 @@ InputTarget& SceneKit::Target(SceneObject& parent, const std::string& name, Area
     TargetLook& look = object.AddComponent<TargetLook>();
     look.m_colours = ColoursOf(style);
     look.m_transitionSeconds = Theme::kTransition;
+    look.m_focusGlow = Theme::Elevation::kFocus;
     InputTarget& target = object.AddComponent<InputTarget>();
     target.m_type = id;
     if (notify) target.m_entityToNotify = notify->GetHandle<BaseEntity>();

@@ -84,6 +84,9 @@ public:
     // Seconds as "SS", "MM:SS" or "HH:MM:SS" (each part at least two digits). The flags are not used.
     // NaN and infinities (an unknown duration) give "--"; hours stop at 2 000 000 000.
     static std::string FormatTime(float tm, bool bHours = true, bool bMinutes = true);
+    // A film's length to the nearest second as "M:SS" or "H:MM:SS" ("0:12", "1:02:05"), as a
+    // badge shows it; "" for no length (0, negative, NaN or infinite).
+    static std::string FormatLength(float seconds);
     // Shuffles `items` in place (forward Fisher-Yates, time-seeded generator).
     template <typename Items>
     static void Randomize(Items& items) {

@@ -62,4 +62,15 @@ std::string Utils::FormatTime(float tm, bool, bool) {
     return s;
 }
 
+std::string Utils::FormatLength(float seconds) {
+    // A week in seconds: far longer than any film, well within the integer.
+    constexpr float kLongest = 7 * 24 * 3600.0f;
+    if (!std::isfinite(seconds) || seconds <= 0) return "";
+    const long total = std::lround(std::min(seconds, kLongest));
+    const long hours = total / 3600, minutes = total / 60 % 60, rest = total % 60;
+    const std::string tail = TwoDigits(static_cast<int>(rest));
+    if (hours > 0) return std::to_string(hours) + ":" + TwoDigits(static_cast<int>(minutes)) + ":" + tail;
+    return std::to_string(minutes) + ":" + tail;
+}
+
 }  // namespace Quenby

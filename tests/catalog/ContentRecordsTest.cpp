@@ -30,6 +30,7 @@ std::string Field(const ContentSelector& item, const std::string& name) {
     if (name == "view") return ToString(item.m_viewType);
     if (name == "layout") return item.m_stereoSideBySide ? "side by side" : "top and bottom";
     if (name == "fov") return number(item.m_fisheyeFov);
+    if (name == "length") return number(item.m_durationSeconds);
     if (name == "sound") return item.m_soundTrack == Platform::FilmSoundTrack::Ambisonic ? "ambisonic" : "as is";
     if (name == "type") return ToString(item.m_contentType);
     if (name == "id") return std::to_string(item.m_id);
@@ -131,6 +132,10 @@ TEST_F(ContentRecordsTest, PlatformRecords) {
         {"a fisheye without fov", {{"view", "fisheye180-sbs"}}, {{"fov", "180.0"}}, thumb},
         {"a fov past the widest", {{"view", "fisheye180-sbs"}, {"fov", 720}}, {{"fov", "200.0"}}, thumb},
         {"view eac", {{"view", "eac"}}, {{"view", "Cubemap360"}}, thumb},
+        {"a length", {{"duration", 75.5}}, {{"length", "75.5"}}, thumb},
+        {"no length", {{"duration", nullptr}}, {{"length", "0.0"}}, thumb},
+        {"a length below zero", {{"duration", -4}}, {{"length", "0.0"}}, thumb},
+        {"a length that is no number", {{"duration", "1:05"}}, {}, "", "\"duration\" is a JSON string"},
         {"view flat-sbs",
          {{"view", "flat-sbs"}},
          {{"view", "Flat3D"}, {"layout", "side by side"}, {"logo360", "hidden"}},

@@ -19,6 +19,7 @@
 #include "platform/render/ImageDecoder.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "playback/MediaManager.h"
@@ -29,6 +30,7 @@ namespace Quenby::Testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::FloatEq;
 using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAreArray;
 using Json = nlohmann::ordered_json;
@@ -342,6 +344,11 @@ TEST_F(PhoneCatalog, AnItemOpensItsDetailsAndBackKeepsTheFilter) {
     std::vector<std::string> perStar;
     for (int i = 1; i <= 5; ++i) perStar.push_back(Label("txtVotes" + std::to_string(i)).text);
     EXPECT_THAT(perStar, ElementsAre("0", "0", "0", "3", "4"));
+    // Each star value's bar is as long as its share of the votes.
+    std::vector<float> shares;
+    for (int i = 1; i <= 5; ++i)
+        shares.push_back(Object("VoteShare" + std::to_string(i)).GetComponent<Platform::Image>()->fillAmount);
+    EXPECT_THAT(shares, ElementsAre(0, 0, 0, FloatEq(3.0f / 7), FloatEq(4.0f / 7)));
     Click("btnBack");
     EXPECT_EQ(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
     EXPECT_THAT(Filtered(), ElementsAre("Night Train", "Verona Mare at Dawn"));

@@ -40,7 +40,8 @@ const char* const kCopyWithFilm = R"({"status":"OK","data":{"contents":[{"id":3,
   "ratings":{"total":0,"mean":0,"details":{}}}]}})";
 // The hand controller points at the first highlight and pulls the trigger.
 const char* const kPlayScript =
-    "at 0.9 controller connect\nat 1 controller aim -21 5.4\nat 2 controller trigger down\nat 2.1 controller trigger "
+    "at 0.9 controller connect\nat 1 controller aim -15.9 -3.5\nat 2 controller trigger down\nat 2.1 controller "
+    "trigger "
     "up\n";
 
 const Folder kFolders[] = {

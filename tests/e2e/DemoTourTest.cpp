@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -73,6 +72,16 @@ protected:
             }
         return sum / (3.0 * n);
     }
+    // Pixels (on a grid of every 4th) of the cards' raised surface.
+    static int Cards(const Texture2D& t) {
+        int n = 0;
+        for (int y = 0; y < t.Height(); y += 4)
+            for (int x = 0; x < t.Width(); x += 4) {
+                const Color32 c = t.GetPixel(x, y);
+                if (std::abs(c.r - 31) <= 4 && std::abs(c.g - 36) <= 4 && std::abs(c.b - 48) <= 4) ++n;
+            }
+        return n;
+    }
     static bool Black(Color32 c) { return c.r < 16 && c.g < 16 && c.b < 16; }
 
     static inline const fs::path s_out = fs::path(QUENBY_BINARY_DIR) / "demo-tour";
@@ -90,19 +99,11 @@ TEST_F(DemoTour, EachScreenshotShowsWhatItsNameSays) {
         ASSERT_TRUE(fs::exists(s_out / (std::string(name) + ".png"))) << name << ": see the tour's logs in " << s_out;
 
     // The layout check finds nothing wrong on any screen (each line names the problem and where).
-    // The headset catalog's edges still lie beyond an eye's sight when looking at its middle: the
-    // room's geometry stays where the scripted aims expect it until they move with it, so those
-    // findings are printed, not failed.
     for (const auto& entry : fs::directory_iterator(s_out))
         if (entry.path().string().ends_with(".layout.txt")) {
             std::ifstream in(entry.path());
-            for (std::string line; std::getline(in, line);) {
-                if (line.starts_with("target outside an eye's sight: CanvasCatalog/")) {
-                    std::cout << entry.path().filename().string() << ": " << line << "\n";
-                    continue;
-                }
+            for (std::string line; std::getline(in, line);)
                 ADD_FAILURE() << entry.path().filename().string() << ": " << line;
-            }
         }
 
     // The phone list upright with the thumbnails' scenes; the search shows fewer.
@@ -146,7 +147,8 @@ TEST_F(DemoTour, EachScreenshotShowsWhatItsNameSays) {
     auto before = Shot("12-controller-room"), after = Shot("13-controller-page-turn");
     ASSERT_TRUE(before && after);
     EXPECT_GT(Vivid(*before, 0, before->Width()), 200);
-    EXPECT_GT(Vivid(*before, 0, before->Width()), Vivid(*after, 0, after->Width()));
+    // Fewer films, fewer cards: less of the cards' raised surface (the thumbnails' colours vary).
+    EXPECT_LT(Cards(*after) * 10, Cards(*before) * 9) << Cards(*after) << " / " << Cards(*before);
 }
 
 }  // namespace

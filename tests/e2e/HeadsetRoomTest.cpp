@@ -33,10 +33,9 @@ const char* const kStreaming =
     "at 0.9 controller aim 11 -3\n"
     "at 1 controller trigger down\n"
     "at 1.1 controller trigger up\n";
-// Where the controller and the head point: the first slot of the page in front, the Live
-// category button, the next-page button.
-const char* const kFirstSlot = "-21 5.4";
-const char* const kLiveButton = "-25.6 15";
+// Where the controller and the head point at the first slot of the page in front, whichever
+// film it shows.
+const char* const kFirstSlot = "-15.9 -3.5";
 
 class HeadsetRoom : public PlayerFixture {
 protected:
@@ -166,8 +165,9 @@ TEST_F(HeadsetRoom, ViewerPagesWithinTheLimits) {
 
 TEST_F(HeadsetRoom, HandControllerPointsTriggersAndSwipes) {
     StartServer(ThirteenLive());
-    std::string script = std::string(kStreaming) + "at 2 controller aim " + kLiveButton +
-                         "\n"
+    std::string script = std::string(kStreaming) +
+                         "at 1.9 wait shown \"btnCategory Live\"\n"
+                         "at 2 controller aim \"btnCategory Live\"\n"
                          "at 2.1 controller trigger down\n"
                          "at 2.2 controller trigger up\n"
                          "at 2.5 controller aim " +

@@ -306,7 +306,7 @@ TEST_F(WindowPath, TheHandControllerRoomIsDrivenByTheMouse) {
     auto room = Screenshot("controller-room");
     ASSERT_TRUE(room);
     EXPECT_FALSE(Saturated(room->GetPixel(room->Width() / 2, room->Height() / 2))) << "the room, no film";
-    ClickAt(0.312f, 0.392f);  // the first film of the highlights
+    ClickAt(0.36f, 0.55f);  // the first film of the highlights
     ASSERT_TRUE(WaitFor("^Click Highlights 1 - Night Train$")) << m_player->Output();
     ASSERT_TRUE(WaitFor("Callback_OnVideoFirstFrameReady")) << m_player->Output();
     std::shared_ptr<Platform::Texture2D> film;

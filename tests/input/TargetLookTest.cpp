@@ -13,6 +13,7 @@ namespace {
 using Platform::Color;
 
 constexpr LookColours kColours{{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+constexpr Platform::Shadow kRest{10, {0, -4}, {0, 0, 0, 0.5f}}, kGlow{12, {0, 0}, {1, 1, 1, 0.9f}};
 
 ::testing::AssertionResult Shows(const Color& shown, const Color& expected) {
     auto near = [](float a, float b) { return a - b < 1e-4f && b - a < 1e-4f; };
@@ -33,6 +34,8 @@ protected:
             look = &control.AddComponent<TargetLook>();
             look->m_colours = kColours;
             look->m_transitionSeconds = 0.15f;
+            image->shadow = kRest;
+            look->m_focusGlow = kGlow;
         });
         RunFrames(1);
     }
@@ -71,6 +74,31 @@ TEST_F(TargetLookTest, EachStateShowsItsColourAfterAnEasedTransition) {
     Settle();
     EXPECT_EQ(look->State(), LookState::Disabled);
     EXPECT_TRUE(Shows(image->color, kColours.disabled));
+}
+
+// The shadow turns into the focus glow while the control is pointed at or pressed, and back when
+// it is left or switched off.
+TEST_F(TargetLookTest, TheFocusGlowShowsWhileTheControlIsPointedAt) {
+    EXPECT_EQ(image->shadow.color.r, 0);
+    target->Callback_OnEnter();
+    RunFrames(1);
+    EXPECT_GT(image->shadow.color.r, 0.0f);  // on its way
+    EXPECT_LT(image->shadow.color.r, 1.0f);
+    Settle();
+    EXPECT_FLOAT_EQ(image->shadow.blur, kGlow.blur);
+    EXPECT_FLOAT_EQ(image->shadow.offset.y, 0);
+    EXPECT_FLOAT_EQ(image->shadow.color.r, 1);
+    target->Callback_OnClick();
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(image->shadow.color.r, 1);
+    target->SetEnabled(false);
+    Settle();
+    EXPECT_FLOAT_EQ(image->shadow.color.r, 0);
+    EXPECT_FLOAT_EQ(image->shadow.offset.y, kRest.offset.y);
+    target->SetEnabled(true);
+    target->Callback_OnExit();
+    Settle();
+    EXPECT_FLOAT_EQ(image->shadow.blur, kRest.blur);
 }
 
 }  // namespace

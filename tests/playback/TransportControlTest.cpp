@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "playback/TransportControl.h"
 #include "state/GeneralData.h"
@@ -161,6 +162,36 @@ TEST_F(TransportControlTest, TheCursorAndTheTexts) {
     EXPECT_EQ(title->text, "");
     EXPECT_EQ(time->text, "");
     EXPECT_TRUE(play->ActiveSelf());
+}
+
+// On an interface timeline the marker is a rectangle laid out from its anchors: it follows the
+// position (its middle at the share of the way from the start to the end), also after a layout.
+TEST_F(TransportControlTest, TheMarkerOfAnInterfaceTimelineFollowsThePosition) {
+    auto element = [](Platform::SceneObject& object, Platform::Vec2 min, Platform::Vec2 max) {
+        auto& rect = object.AddComponent<Platform::RectTransform>();
+        rect.anchorMin = min;
+        rect.anchorMax = max;
+        rect.Layout();
+        return &rect;
+    };
+    Platform::SceneObject& bar = engine.ActiveScene().CreateRoot("Timeline");
+    bar.AddComponent<Platform::RectTransform>().SetRootSize({200, 20});
+    start = &bar.AddChild("TimelineStart");
+    element(*start, {0, 0.5f}, {0, 0.5f});
+    end = &bar.AddChild("TimelineEnd");
+    element(*end, {1, 0.5f}, {1, 0.5f});
+    Platform::SceneObject& marker = bar.AddChild("TimelineCursor");
+    Platform::RectTransform* rect = element(marker, {0, 0}, {0.02f, 1});
+    controls->m_timelineCursorMin = start->GetHandle();
+    controls->m_timelineCursorMax = end->GetHandle();
+    controls->m_timelineCursor = marker.GetHandle();
+    for (float at : {0.5f, 0.25f, 1.0f, 1.5f}) {
+        SCOPED_TRACE(at);
+        Send(EntityMessage::TRANSPORTCONTROL_SetCursorPos, at);
+        const auto corners = rect->WorldCorners();
+        EXPECT_NEAR((corners[0].x + corners[2].x) / 2, -100 + 200 * std::min(at, 1.0f), 1e-3);
+        EXPECT_NEAR(corners[2].x - corners[0].x, 4, 1e-3);  // its width kept
+    }
 }
 
 TEST_F(TransportControlTest, DataOfTheWrongKindIsLoggedAndDropped) {

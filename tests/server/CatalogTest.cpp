@@ -112,6 +112,19 @@ TEST_F(CatalogTest, RecordsNameEveryViewTypeAndAFisheyeFilmsFieldOfView) {
     }
 }
 
+// A film's length reaches the record when the catalog gives it, and only then.
+TEST_F(CatalogTest, RecordsCarryTheFilmsLengthWhenTheCatalogGivesIt) {
+    for (const auto& [member, seconds] : {std::pair{R"("duration": 75.5, )", 75.5}, {"", 0.0}}) {
+        m_content.WriteCatalog(std::string(R"({"contents": [{"id": 1, "name": "A", "media": "films/alpine.mp4",
+            "thumbnail": "thumbs/harbour.png", )") +
+                               member + R"("tags": []}]})");
+        const auto records = Load().Records(152, {}, kBase, {});
+        ASSERT_EQ(records.size(), 1U) << member;
+        EXPECT_EQ(records[0].contains("duration"), seconds > 0) << member;
+        if (seconds > 0) EXPECT_EQ(records[0]["duration"], seconds);
+    }
+}
+
 TEST_F(CatalogTest, ListsOnlyContentsCarryingEveryAskedTag) {
     const Catalog catalog = Load();
     const std::pair<std::vector<std::string>, std::vector<int>> cases[] = {
@@ -176,6 +189,12 @@ TEST_F(CatalogTest, RefusesBrokenCatalogsNamingTheFault) {
         {R"({"contents": [{"id": 1, "name": "A", "view": "mono180", "fov": 180, "media": "films/alpine.mp4",
              "thumbnail": "x", "tags": []}]})",
          "only a fisheye180-sbs film has"},
+        {R"({"contents": [{"id": 1, "name": "A", "duration": 0, "media": "films/alpine.mp4",
+             "thumbnail": "thumbs/harbour.png", "tags": []}]})",
+         "\"duration\" must be a number of seconds above 0"},
+        {R"({"contents": [{"id": 1, "name": "A", "duration": "12s", "media": "films/alpine.mp4",
+             "thumbnail": "thumbs/harbour.png", "tags": []}]})",
+         "\"duration\" must be a number of seconds above 0"},
         {R"({"contents": [{"id": 1, "name": "A", "media": "films/none.mp4", "thumbnail": "thumbs/harbour.png",
              "tags": []}]})",
          "\"media\": no file films/none.mp4"},

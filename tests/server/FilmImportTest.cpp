@@ -98,12 +98,13 @@ TEST_F(FilmImportTest, CopiesTheFilmMakesItsThumbnailAndAddsItsRecord) {
     EXPECT_EQ(catalog["contents"][4].dump(), nlohmann::json::parse(R"({
         "id": 5, "name": "Harbour Lights", "type": "VIDEO", "view": "stereo360",
         "media": "films/Harbour Lights_360_TB.mp4", "thumbnail": "thumbs/Harbour Lights_360_TB.jpg",
-        "tags": ["#livevr", "#highlights"], "info": "By boat."})")
+        "tags": ["#livevr", "#highlights"], "info": "By boat.", "duration": 1.0})")
                                                  .dump());
     const auto records = Catalog::Load(content.Dir() / "catalog.json", MediaLibrary(content.Dir() / "media"))
                              .Records(152, {"#highlights", "#livevr"}, "https://127.0.0.1:8443", {});
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["stereo"], "TOP_BOTTOM");
+    EXPECT_EQ(records[0]["duration"], 1.0);  // the film's length, from ffprobe
 }
 
 // A fisheye film's record carries its field of view; a cubemap's or a fisheye film's thumbnail is
@@ -166,7 +167,7 @@ TEST_F(FilmImportTest, TheProgramStartsACatalogInAnEmptyFolder) {
     EXPECT_NE(said.find("offers it within a second"), std::string::npos) << said;
     EXPECT_EQ(CatalogOf(folder.Path()).dump(), nlohmann::json::parse(R"({"owner_id": 152, "contents": [
         {"id": 1, "name": "alpine", "type": "VIDEO", "view": "mono360", "media": "films/alpine.mp4",
-         "thumbnail": "thumbs/alpine.jpg", "tags": ["#livevr"]}]})")
+         "thumbnail": "thumbs/alpine.jpg", "tags": ["#livevr"], "duration": 1.0}]})")
                                                    .dump());
 }
 
@@ -319,6 +320,20 @@ TEST(FilmProbeParse, TheSoundIsAmbisonicOnlyWhenItsMetadataSaysSo) {
         EXPECT_EQ(facts.width, 3840) << "the video stream after the sound";
     }
     EXPECT_THROW(FilmProbe::Parse(R"({"streams":[{"codec_type":"audio","channels":4}]})", "a.mp4"), std::runtime_error);
+}
+
+// The container's length as ffprobe writes it (a decimal text); a still picture has none.
+TEST(FilmProbeParse, TheLengthIsTheContainersDuration) {
+    const std::pair<const char*, double> cases[] = {
+        {R"("format_name":"mov,mp4","duration":"12.500000")", 12.5}, {R"("format_name":"mov,mp4","duration":"N/A")", 0},
+        {R"("format_name":"mov,mp4","duration":"-3")", 0},           {R"("format_name":"mov,mp4","duration":12)", 0},
+        {R"("format_name":"png_pipe","duration":"0.040000")", 0},    {R"("format_name":"mov,mp4")", 0},
+    };
+    for (const auto& [format, seconds] : cases) {
+        const std::string answer =
+            std::string(R"({"streams":[{"codec_type":"video","width":64,"height":32}],"format":{)") + format + "}}";
+        EXPECT_DOUBLE_EQ(FilmProbe::Parse(answer, "a.mp4").duration, seconds) << format;
+    }
 }
 
 // The spherical side data as ffprobe writes it; a tiled frame's bounds are the pixels cut off.

@@ -54,6 +54,19 @@ TEST(FormatTime, ShowsOnlyThePartsItNeeds) {
     }
 }
 
+// A badge's length: minutes always, seconds in two digits, rounded; nothing for no length.
+TEST(FormatLength, MinutesAndSecondsToTheNearestSecond) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, std::string> cases[] = {
+        {12, "0:12"},      {59.6f, "1:00"},
+        {65, "1:05"},      {600, "10:00"},
+        {3725, "1:02:05"}, {0, ""},
+        {-3, ""},          {std::numeric_limits<float>::quiet_NaN(), ""},
+        {inf, ""},         {1e30f, "168:00:00"},  // cut at a week
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(Utils::FormatLength(seconds), text) << seconds;
+}
+
 // A player may report an unknown duration: no value of the float type is undefined behaviour.
 TEST(FormatTime, StaysDefinedForUnknownAndHugeTimes) {
     constexpr float inf = std::numeric_limits<float>::infinity();

@@ -20,12 +20,12 @@ struct Line {
 };
 
 // Raster size in pixels of text `size` units tall, and units per raster pixel.
-struct Scale {
+struct RasterScale {
     int pixels;
     float unitsPerPixel;
 };
 
-Scale ScaleOf(int size, float pixelsPerUnit) {
+RasterScale ScaleOf(int size, float pixelsPerUnit) {
     int pixels = GlyphAtlas::ClampPixels(static_cast<int>(std::lround(size * pixelsPerUnit)));
     return {pixels, static_cast<float>(size) / static_cast<float>(pixels)};
 }
@@ -60,13 +60,13 @@ std::vector<char32_t> TextLayout::Decode(std::string_view utf8) {
 std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<TextRun>& runs, float width, float height,
                                        float pixelsPerUnit, float minScale, TextAlignment alignment) {
     auto advanceOf = [&](const Piece& p) {
-        Scale s = ScaleOf(p.size, pixelsPerUnit);
+        RasterScale s = ScaleOf(p.size, pixelsPerUnit);
         return static_cast<float>(atlas.Get(p.codepoint, s.pixels).advance) * s.unitsPerPixel;
     };
     auto skipOf = [&](const Line& line) {
         float skip = 0;
         for (const Piece& p : line.pieces) {
-            Scale s = ScaleOf(p.size, pixelsPerUnit);
+            RasterScale s = ScaleOf(p.size, pixelsPerUnit);
             skip = std::max(skip, atlas.Metrics(s.pixels).lineSkip * s.unitsPerPixel);
         }
         return skip;
@@ -148,6 +148,11 @@ std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<Text
                 line.width -= advanceOf(line.pieces.back());
                 line.pieces.pop_back();
             }
+            // A rectangle narrower than the ellipsis itself shows nothing rather than run over.
+            if (room < 0) {
+                line = {};
+                continue;
+            }
             line.pieces.push_back(ellipsis);
             line.width += advanceOf(ellipsis);
         }
@@ -159,7 +164,7 @@ std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<Text
     for (const Line& line : lines) {
         float ascent = 0;
         for (const Piece& p : line.pieces) {
-            Scale s = ScaleOf(p.size, pixelsPerUnit);
+            RasterScale s = ScaleOf(p.size, pixelsPerUnit);
             ascent = std::max(ascent, atlas.Metrics(s.pixels).ascent * s.unitsPerPixel);
         }
         ascents.push_back(ascent);
@@ -172,7 +177,7 @@ std::vector<GlyphQuad> TextLayout::Lay(GlyphAtlas& atlas, const std::vector<Text
         float baseline = top - ascents[i];
         float x = alignment == TextAlignment::Left ? 0 : (width - lines[i].width) * 0.5f;
         for (const Piece& p : lines[i].pieces) {
-            Scale s = ScaleOf(p.size, pixelsPerUnit);
+            RasterScale s = ScaleOf(p.size, pixelsPerUnit);
             Glyph g = atlas.Get(p.codepoint, s.pixels);
             if (g.drawn) {
                 float cellTop = baseline + g.ascent * s.unitsPerPixel;

@@ -3,7 +3,8 @@
 // already applied), words wrapped at the rectangle's width and at line breaks, each line centred,
 // the block centred vertically. Text that does not fit its rectangle is shrunk step by step, down
 // to a minimum share of its size, and then cut: the lines below the rectangle are left out and the
-// last line kept (or one still too wide) ends in an ellipsis. Sizes are interface units; glyphs are rasterised at the size they
+// last line kept (or one still too wide) ends in an ellipsis; a rectangle too narrow for the
+// ellipsis shows nothing. Sizes are interface units; glyphs are rasterised at the size they
 // take in pixels, so text stays sharp at any canvas scale.
 
 #include <string_view>

@@ -315,17 +315,23 @@ void UiPainter::AddText(Text& text, const Walk& walk, float alpha, const Clip& c
                 walk.pixelsPerUnit,
                 0,
                 {},
+                {},
                 {}};
+        Vec2 low{1e30f, 1e30f}, high{-1e30f, -1e30f};
         for (const GlyphQuad& q : TextLayout::Lay(m_atlas, text.Runs(), size.x, size.y, walk.pixelsPerUnit,
                                                   text.minFontScale, text.alignment)) {
+            low = {std::min(low.x, q.x0), std::min(low.y, q.y0)};
+            high = {std::max(high.x, q.x1), std::max(high.y, q.y1)};
             Vec2 a{q.x0 / size.x, q.y0 / size.y}, b{q.x1 / size.x, q.y1 / size.y};
             laid.points.insert(laid.points.end(), {a, {b.x, a.y}, b, a, b, {a.x, b.y}});
             laid.uvs.insert(laid.uvs.end(),
                             {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}});
         }
+        if (high.x >= low.x) laid.ink = {low.x, low.y, high.x - low.x, high.y - low.y};
         // Read after laying out: glyphs that found no room start the atlas afresh next frame.
         laid.atlasGeneration = m_atlas.Generation();
     }
+    text.inkBounds = laid.ink;
     if (laid.points.empty()) return;
     ++m_elements;
     AddTriangles(laid.points, rect->WorldCorners(), laid.uvs, color, m_atlas.Texture(), walk, clip, {});

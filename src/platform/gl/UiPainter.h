@@ -93,6 +93,7 @@ private:
         float pixelsPerUnit;
         std::uint64_t atlasGeneration;
         std::vector<Vec2> points, uvs;
+        Rect ink;  // the glyphs' box, in the rectangle's units
     };
     struct Walk {
         const CanvasFrame& frame;

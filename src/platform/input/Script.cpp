@@ -55,7 +55,8 @@ constexpr std::array kControllerActions{
     ControllerRow{"back", 0, 1, {}},
 };
 constexpr const char* kControllerUsage =
-    "\"controller\" takes connect, disconnect, aim YAW PITCH, trigger down|up, swipe left|right or back [SECONDS]";
+    "\"controller\" takes connect, disconnect, aim YAW PITCH, aim \"NAME\", trigger down|up, swipe left|right or back "
+    "[SECONDS]";
 
 // The conditions of "wait": whether each names an object or scene, and how it reads in a message.
 struct WaitRow {
@@ -137,6 +138,11 @@ void ParseController(const std::vector<Token>& tokens, const std::string& where,
                                      " or " + std::string(row->words[1]));
         command.text += " " + tokens[4].text;
         next = 5;
+    }
+    // "aim" also points at an object by its name instead of at angles.
+    if (row->action == "aim" && tokens.size() == 5 && tokens[4].quoted) {
+        command.target = tokens[4].text;
+        return;
     }
     std::size_t numbers = tokens.size() - next;
     if (numbers < static_cast<std::size_t>(row->minNumbers) || numbers > static_cast<std::size_t>(row->maxNumbers))

@@ -15,6 +15,7 @@
 //   at 8.0 quit
 //   at 9.0 controller connect               the hand controller (a game controller): connect or disconnect
 //   at 9.1 controller aim -75 10            points it at yaw and pitch in degrees, held until the next aim
+//   at 9.1 controller aim "btnNextPage"     points it from the eye at that object's centre, held likewise
 //   at 9.2 controller trigger down          holds the trigger (up releases it)
 //   at 9.3 controller swipe left            flicks the left stick sideways (left or right)
 //   at 9.4 controller back 1.5              holds B / back for the seconds given (default 1.5)
@@ -70,6 +71,7 @@ struct ScriptCommand {
                                  // for "controller" the action with its word ("aim", "trigger down")
     TouchPhase phase = TouchPhase::Began;
     WaitFor waitFor = WaitFor::Film;  // for "wait", with the object or scene name in `text`
+    std::string target;               // for "controller aim \"NAME\"": the object pointed at
     int line = 0;
 };
 

@@ -141,6 +141,9 @@ void ScriptPlayer::Controller(Engine& engine, const ScriptCommand& command) {
         c = {};
         m_stickFlick = false;
         m_backUntil.reset();
+    } else if (action == "aim" && !command.target.empty()) {
+        if (!m_aimer) throw std::runtime_error("this runtime cannot aim at an object");
+        c.aim = m_aimer(engine, command.target);
     } else if (action == "aim") {
         c.aim = Quat::Euler(-command.numbers[1], command.numbers[0], 0);
     } else if (action == "trigger down" || action == "trigger up") {

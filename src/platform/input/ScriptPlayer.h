@@ -26,6 +26,10 @@ public:
     explicit ScriptPlayer(Script script) : m_script(std::move(script)) {}
 
     void SetAction(ScriptCommandKind kind, Action action) { m_actions[kind] = std::move(action); }
+    // Where "controller aim \"NAME\"" points: the rotation towards the named object; throws
+    // std::runtime_error with the reason when it cannot.
+    using Aimer = std::function<Quat(Engine&, const std::string&)>;
+    void SetAimer(Aimer aimer) { m_aimer = std::move(aimer); }
     // A real touch of the first finger at `position`: down in this frame, up in the next.
     void Tap(Engine& engine, Vec2 position);
     // The input step of a frame: fires every command that is due and moves running gestures.
@@ -71,6 +75,7 @@ private:
     std::optional<Wait> m_wait;
     std::string m_failure;
     std::map<ScriptCommandKind, Action> m_actions;
+    Aimer m_aimer;
     std::vector<Gesture> m_gestures;
     bool m_stickFlick = false;
     std::optional<float> m_backUntil;

@@ -30,15 +30,20 @@ void TapObject(ScriptPlayer& player, Engine& engine, const std::string& name) {
     player.Tap(engine, UIHitTest::ScreenCentreOf(engine, ShownObject(engine, name)));
 }
 
-void GazeAt(Engine& engine, const std::string& name) {
+// The rotation from the main camera towards the centre of the object named `name`.
+Quat TowardsObject(Engine& engine, const std::string& name) {
     SceneObject& object = ShownObject(engine, name);
     Camera* camera = Camera::Main();
     if (!camera) throw std::runtime_error("no camera to look from at \"" + name + "\"");
     Vec3 direction = UIHitTest::WorldCentreOf(object) - camera->GetTransform().Position();
     if (direction.Length() < 1e-6f) throw std::runtime_error("the camera is at the centre of \"" + name + "\"");
+    return Quat::LookRotation(direction.Normalized());
+}
+
+void GazeAt(Engine& engine, const std::string& name) {
+    const Quat look = TowardsObject(engine, name);
     // The head pose the tracking reports, before the recentring that the camera applies.
     XRDevice& xr = engine.GetXRDevice();
-    Quat look = Quat::LookRotation(direction.Normalized());
     engine.GetInput().SetHeadRotation(xr.Recentered(Quat::Identity()).Inverse() * look);
 }
 
@@ -71,6 +76,8 @@ void InterfaceScriptActions::Install(ScriptPlayer& player) {
     });
     player.SetAction(ScriptCommandKind::Gaze,
                      [](Engine& engine, const ScriptCommand& command) { GazeAt(engine, command.text); });
+    // The hand controller's ray starts at the eye, so it points where a gaze would look.
+    player.SetAimer(TowardsObject);
     player.SetAction(ScriptCommandKind::Read,
                      [](Engine& engine, const ScriptCommand& command) { ReadLabel(engine, command.text); });
     player.SetAction(ScriptCommandKind::Type, [](Engine&, const ScriptCommand& command) { TypeText(command.text); });

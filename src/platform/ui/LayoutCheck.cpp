@@ -112,6 +112,7 @@ private:
                 }
             } else if (auto* text = dynamic_cast<Text*>(component.get()); text && box && !shown.Empty()) {
                 CheckContrast(object, *text, *box, alpha);
+                CheckInk(object, *text);
             }
             if (dynamic_cast<PointerHandler*>(component.get())) interactive = true;
         }
@@ -135,6 +136,17 @@ private:
         std::erase_if(m_targets, [&](const Target& t) {
             return path.rfind(t.path, 0) != 0 && t.box.Cut(surface).Area() + 1 >= t.box.Area();
         });
+    }
+
+    // The glyphs as last drawn stay within the label's rectangle (give or take a glyph's overhang).
+    void CheckInk(SceneObject& object, const Text& text) {
+        const Rect& ink = text.inkBounds;
+        auto* rect = object.GetComponent<RectTransform>();
+        if (ink.width <= 0 || !rect || text.PlainText().empty()) return;
+        const Vec2 size = rect->Size();
+        const float slack = LayoutCheck::kInkSlack * static_cast<float>(text.fontSize);
+        if (ink.x < -slack || ink.y < -slack || ink.xMax() > size.x + slack || ink.yMax() > size.y + slack)
+            m_problems.push_back("text outside its rectangle: \"" + text.PlainText() + "\" at " + object.Path());
     }
 
     void CheckContrast(SceneObject& object, const Text& text, const Box& box, float alpha) {

@@ -20,16 +20,22 @@ float RubberBand(float overshoot, float size) {
 
 RectTransform* ScrollRect::Viewport() const { return Object().GetComponent<RectTransform>(); }
 
+float ScrollRect::Length(const RectTransform& rect) const {
+    const Vec2 size = rect.Size();
+    return axis == ScrollAxis::Vertical ? size.y : size.x;
+}
+
 float ScrollRect::Position() const {
     RectTransform* rect = content.Get();
-    return rect ? rect->offsetMax.y : 0;
+    if (!rect) return 0;
+    return axis == ScrollAxis::Vertical ? rect->offsetMax.y : -rect->offsetMin.x;
 }
 
 float ScrollRect::MaxPosition() const {
     RectTransform* rect = content.Get();
     RectTransform* view = Viewport();
     if (!rect || !view) return 0;
-    return std::max(0.0f, rect->Size().y - view->Size().y);
+    return std::max(0.0f, Length(*rect) - Length(*view));
 }
 
 float ScrollRect::Overshoot(float position) const {
@@ -39,12 +45,16 @@ float ScrollRect::Overshoot(float position) const {
 }
 
 void ScrollRect::SetPosition(float position) {
-    if (RectTransform* rect = content.Get()) rect->Translate({0, position - rect->offsetMax.y});
+    RectTransform* rect = content.Get();
+    if (!rect) return;
+    const float by = position - Position();
+    rect->Translate(axis == ScrollAxis::Vertical ? Vec2{0, by} : Vec2{-by, 0});
 }
 
 float ScrollRect::UnitsPerPixel() const {
     RectTransform* view = Viewport();
-    float scale = view ? view->GetTransform().LossyScale().y : 1;
+    const Vec3 lossy = view ? view->GetTransform().LossyScale() : Vec3::One();
+    const float scale = axis == ScrollAxis::Vertical ? lossy.y : lossy.x;
     return scale > 0 ? 1 / scale : 1;
 }
 
@@ -62,7 +72,7 @@ void ScrollRect::Update() {
     Engine& engine = GetEngine();
     const Input& input = engine.GetInput();
     float dt = engine.DeltaTime();
-    float viewSize = view->Size().y;
+    float viewSize = Length(*view);
 
     if (!m_dragging)
         for (const Touch& touch : input.Touches())
@@ -82,7 +92,7 @@ void ScrollRect::Update() {
         if (!finger || finger->phase == TouchPhase::Ended || finger->phase == TouchPhase::Canceled) {
             m_dragging = false;
         } else {
-            float step = finger->deltaPosition.y * UnitsPerPixel();
+            float step = Along(finger->deltaPosition) * UnitsPerPixel();
             m_dragDistance += step;
             float free = m_dragStartPosition + m_dragDistance;
             float over = Overshoot(free);
@@ -93,7 +103,7 @@ void ScrollRect::Update() {
         }
     }
 
-    if (float wheel = input.ScrollWheel(); wheel != 0) {
+    if (float wheel = axis == ScrollAxis::Vertical ? input.ScrollWheel() : input.ScrollWheelSideways(); wheel != 0) {
         m_velocity = 0;
         SetPosition(std::clamp(Position() - wheel * scrollSensitivity, 0.0f, MaxPosition()));
         return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Rect.h"
 #include "platform/ui/Graphic.h"
 
 namespace Quenby::Platform {
@@ -27,6 +28,9 @@ public:
     // Text too large for the rectangle shrinks down to this share of its size, then is cut with "…".
     float minFontScale = 0.7f;
     TextAlignment alignment = TextAlignment::Center;
+    // Where the renderer last drew the glyphs, in the rectangle's units from its lower-left corner
+    // (empty until drawn): what the layout check holds against the rectangle.
+    Platform::Rect inkBounds;
 
     // The text cut into runs of one size each, tags removed; empty runs are left out.
     std::vector<TextRun> Runs() const;

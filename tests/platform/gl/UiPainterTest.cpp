@@ -1,9 +1,12 @@
 // The interface model as the renderer draws it, read back off screen on a 200 x 100 screen.
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/Text.h"
 #include "support/RenderFixture.h"
@@ -254,9 +257,27 @@ TEST_F(UiPainterTest, TextTooLargeForItsRectangleShrinksThenEndsInAnEllipsis) {
         EXPECT_LE(ink.xMax(), 160);
         EXPECT_GE(ink.y, 40);
         EXPECT_LE(ink.yMax(), 60);
+        // The layout check, from what was drawn, finds it inside too.
+        EXPECT_GT(text.inkBounds.width, 20);
+        EXPECT_THAT(LayoutCheck::Run(), ::testing::IsEmpty());
         label.Destroy();
         RunFrames(1);
     }
+    // A label narrower than the ellipsis shows nothing; one too low for a line is named.
+    SceneObject& narrow = AddElement(*canvasObject, "Narrow", {40, 40, 6, 20});
+    narrow.GetComponent<Image>()->SetEnabled(false);
+    narrow.AddComponent<Text>().text = "Zezavaz2019";
+    SceneObject& low = AddElement(*canvasObject, "Low", {40, 70, 120, 6});
+    low.GetComponent<Image>()->SetEnabled(false);
+    low.AddComponent<Text>().text = "Live";
+    low.GetComponent<Text>()->fontSize = 18;
+    Shoot();
+    int inked = 0;
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 46; ++x) inked += At(x, y).r > 128;
+    EXPECT_EQ(inked, 0) << "the narrow label drew something";
+    EXPECT_THAT(LayoutCheck::Run(),
+                ::testing::ElementsAre(::testing::HasSubstr("text outside its rectangle: \"Live\" at Canvas/Low")));
 }
 
 TEST_F(UiPainterTest, IconsComeFromTheIconFontAndTextFromTheInterfaceFont) {

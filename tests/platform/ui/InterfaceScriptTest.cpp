@@ -1,7 +1,9 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/input/ScriptPlayer.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/InterfaceScriptActions.h"
@@ -53,6 +55,22 @@ TEST_F(InterfaceScriptTest, ATapThatCannotActLogsWhyAndTheScriptGoesOn) {
     EXPECT_NE(log.find("script line 2: tap did nothing: \"Hidden\" is hidden"), std::string::npos) << log;
     EXPECT_NE(log.find("script line 3: tap did nothing: \"Far\" is off screen"), std::string::npos) << log;
     EXPECT_EQ(clicks, (std::vector<std::string>{"Ok"}));
+}
+
+// The hand controller aimed at an object by name points from the camera at its centre, wherever
+// it stands; a hidden one leaves the aim as it was and says why.
+TEST_F(InterfaceScriptTest, TheControllerAimedAtAnObjectPointsAtItsCentre) {
+    SceneObject& eye = engine.ActiveScene().CreateRoot("Main Camera");
+    eye.AddComponent<Camera>();
+    eye.GetTransform().SetPosition({0, 1, 0});
+    engine.ActiveScene().CreateRoot("Poster").GetTransform().SetPosition({3, 1, 3});
+    engine.ActiveScene().CreateRoot("Shelf").SetActive(false);
+    std::string log = Play("at 0.1 controller aim \"Poster\"\nat 0.2 controller aim \"Shelf\"\n", 0.5f);
+    const Vec3 aim = engine.GetInput().Controller().aim * Vec3::Forward();
+    EXPECT_NEAR(aim.x, std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(aim.y, 0, 1e-4f);
+    EXPECT_NEAR(aim.z, std::sqrt(0.5f), 1e-4f);
+    EXPECT_NE(log.find("script line 2: controller did nothing: \"Shelf\" is hidden"), std::string::npos) << log;
 }
 
 TEST_F(InterfaceScriptTest, TypeGoesIntoTheFocusedFieldOneCharacterAtATime) {

@@ -94,6 +94,34 @@ TEST_F(LayoutCheckTest, TextBelowTheContrastItsSizeNeedsIsNamed) {
     }
 }
 
+// The glyphs' box as the renderer last drew it, against the label's 300 x 80 rectangle: a word
+// running past its edge is named, an overhang of a few units is not.
+TEST_F(LayoutCheckTest, TextDrawnOutsideItsRectangleIsNamed) {
+    const struct {
+        Rect ink;
+        bool fails;
+    } cases[] = {
+        {{10, 20, 280, 40}, false},
+        {{-2, -2, 303, 83}, false},  // within a tenth of the font size
+        {{0, 20, 420, 40}, true},    // one long word beyond the right edge
+        {{-60, 20, 420, 40}, true},  // centred, beyond both
+        {{10, 20, 280, 90}, true},   // a line taller than the rectangle
+        {{}, false},                 // not drawn yet
+    };
+    for (const auto& c : cases) {
+        Text& text = Label(*canvasObject, {20, 400, 300, 80}, {1, 1, 1, 1});
+        text.text = "Zezavaz2019Zezavaz2019";
+        text.inkBounds = c.ink;
+        auto problems = Problems();
+        EXPECT_EQ(problems.size(), c.fails ? 1u : 0u) << c.ink.x << " " << c.ink.width << " " << c.ink.height;
+        if (c.fails && !problems.empty())
+            EXPECT_THAT(problems[0],
+                        HasSubstr("text outside its rectangle: \"Zezavaz2019Zezavaz2019\" at Canvas/Label"));
+        text.Object().Destroy();
+        RunFrames(1);
+    }
+}
+
 TEST_F(LayoutCheckTest, ContrastFollowsTheWcagFormula) {
     EXPECT_NEAR(LayoutCheck::Contrast(Color::White(), Color::Black()), 21, 1e-9);
     EXPECT_NEAR(LayoutCheck::Contrast({0.5f, 0.5f, 0.5f, 1}, Color::White()), 3.98, 0.01);

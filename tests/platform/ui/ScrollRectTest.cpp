@@ -33,11 +33,12 @@ protected:
     }
 
     // One finger from `from`, moving by `step` pixels a frame for `frames` frames, then lifted.
-    void Drag(Vec2 from, float step, int frames) {
+    void Drag(Vec2 from, float step, int frames) { DragBy(from, {0, step}, frames); }
+    void DragBy(Vec2 from, Vec2 step, int frames) {
         Vec2 at = from;
         Touch(at, TouchPhase::Began);
         for (int i = 0; i < frames; ++i) {
-            at = at + Vec2{0, step};
+            at = at + step;
             Touch(at, TouchPhase::Moved);
         }
         Touch(at, TouchPhase::Ended);
@@ -82,6 +83,32 @@ TEST_F(ScrollRectTest, BeyondAnEndTheContentGivesWayAndSpringsBack) {
     EXPECT_GT(scroll->Position(), stretched * 0.1f);
     RunFrames(30);
     EXPECT_EQ(scroll->Position(), 0);
+}
+
+// Sideways, a row 3000 wide: a drag to the left shows what lies to the right, within the ends.
+TEST_F(ScrollRectTest, ASidewaysRowScrollsLeftAndRightWithinItsEnds) {
+    scroll->axis = ScrollAxis::Horizontal;
+    RectTransform& rect = *scroll->content.Get();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {0, 1};
+    rect.pivot = {0, 0.5f};
+    rect.offsetMin = {0, 0};
+    rect.offsetMax = {3000, 0};
+    RunFrames(1);
+    EXPECT_EQ(scroll->MaxPosition(), 3000 - 1080);
+    DragBy({900, 500}, {-20, 0}, 10);
+    EXPECT_GT(scroll->Position(), 200);
+    EXPECT_LT(rect.offsetMin.x, -200);  // moved to the left
+    EXPECT_EQ(rect.offsetMin.y, 0);     // and only sideways
+    RunFrames(300);
+    EXPECT_LE(scroll->Position(), scroll->MaxPosition());
+    DragBy({100, 500}, {60, 0}, 30);  // far past the left end
+    RunFrames(60);
+    EXPECT_EQ(scroll->Position(), 0);
+    engine.SetInputSampler([](Engine& e) { e.GetInput().AddScrollWheelSideways(-1); });
+    RunFrames(1);
+    engine.SetInputSampler(nullptr);
+    EXPECT_EQ(scroll->Position(), scroll->scrollSensitivity);
 }
 
 TEST_F(ScrollRectTest, TheWheelScrollsWithinTheEnds) {
