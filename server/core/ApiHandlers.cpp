@@ -12,6 +12,7 @@
 #include "core/LiveCatalog.h"
 #include "core/ServerLog.h"
 #include "core/Store.h"
+#include "core/StoreFull.h"
 #include "http/Utf8.h"
 
 namespace QuenbyServer {
@@ -24,6 +25,7 @@ using Reply = nlohmann::ordered_json;
 constexpr int kBadRequest = 400;
 constexpr int kNotFound = 404;
 constexpr int kUnsupportedMediaType = 415;
+constexpr int kServiceUnavailable = 503;
 
 Json RequestObject(const ApiRequest& request) {
     if (!request.isForm) {
@@ -140,6 +142,11 @@ ApiReply ApiHandlers::Guarded(const char* operation, Work&& work) const {
         return work();
     } catch (const ApiError& refused) {
         return Error(refused.Status(), refused.what());
+    } catch (const StoreFull& full) {
+        ServerLog::Write(std::string(operation) + " refused, no room: " + full.what());
+        return Error(kServiceUnavailable, std::string(operation) +
+                                              " refused: the server's store is full, nothing was recorded; try "
+                                              "again later");
     } catch (const std::exception& failure) {
         ServerLog::Write(std::string(operation) + " failed: " + failure.what());
         return Error(500, std::string(operation) + " failed on the server; its log tells why");

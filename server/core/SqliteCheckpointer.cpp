@@ -5,6 +5,7 @@
 
 #include "core/ServerLog.h"
 #include "core/SqliteConnection.h"
+#include "core/StoreFull.h"
 
 namespace QuenbyServer {
 
@@ -45,14 +46,25 @@ void SqliteCheckpointer::Run() {
         std::int64_t lastVersion = dataVersion();
         std::uintmax_t reportedSize = SizeOf(m_file) + SizeOf(LogOf(m_file));
         Clock::time_point lastReport = Clock::now();
+        bool reportedFull = false;
         std::unique_lock lock(m_mutex);
         while (!m_wake.wait_for(lock, m_periods.check, [this] { return m_stopping; })) {
             lock.unlock();
             const std::int64_t version = dataVersion();
             const std::uintmax_t logSize = SizeOf(LogOf(m_file));
             if (logSize > 0 && (version == lastVersion || logSize > kLogBound)) {
-                auto rows = connection.Query("PRAGMA wal_checkpoint(TRUNCATE)");
-                while (rows.Next()) {}
+                try {
+                    auto rows = connection.Query("PRAGMA wal_checkpoint(TRUNCATE)");
+                    while (rows.Next()) {}
+                    reportedFull = false;
+                } catch (const StoreFull& full) {
+                    // The disk is full: the log keeps what it holds until there is room again.
+                    if (!reportedFull) {
+                        ServerLog::Write("quenby-server: no room for a checkpoint, trying again at the next: " +
+                                         std::string(full.what()));
+                    }
+                    reportedFull = true;
+                }
             }
             lastVersion = version;
             const std::uintmax_t size = SizeOf(m_file) + SizeOf(LogOf(m_file));

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/StoreFull.h"
+
 namespace QuenbyServer {
 
 VoteWriter::VoteWriter(WriteBatch writeBatch) : m_writeBatch(std::move(writeBatch)), m_thread([this] { Run(); }) {}
@@ -25,6 +27,9 @@ RatingSummary VoteWriter::Cast(int deviceId, int contentId, int stars) {
     }
     m_wake.notify_one();
     const BatchedVote vote = stored.get();
+    if (!vote.summary && vote.storeFull) {
+        throw StoreFull(vote.failure);
+    }
     if (!vote.summary) {
         throw std::runtime_error(vote.failure);
     }
@@ -53,14 +58,20 @@ void VoteWriter::Write(std::vector<Queued>& batch) {
     for (Queued& queued : batch) {
         votes.push_back(std::move(queued.vote));
     }
-    try {
-        m_writeBatch(votes);
-    } catch (const std::exception& failure) {
-        // Nothing of the batch was committed.
+    // Nothing of a failed batch was committed.
+    const auto failAll = [&votes](const std::exception& failure, bool storeFull) {
         for (BatchedVote& vote : votes) {
             vote.summary.reset();
             vote.failure = failure.what();
+            vote.storeFull = storeFull;
         }
+    };
+    try {
+        m_writeBatch(votes);
+    } catch (const StoreFull& full) {
+        failAll(full, true);
+    } catch (const std::exception& failure) {
+        failAll(failure, false);
     }
     for (std::size_t index = 0; index < batch.size(); ++index) {
         BatchedVote& vote = votes[index];
