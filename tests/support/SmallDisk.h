@@ -3,9 +3,9 @@
 // server's tests share it. Where this process may mount (root in a container), a tmpfs of `bytes`
 // is mounted on the folder and Fill() takes what room is left with a filler file: writes fail with
 // ENOSPC, as on a full disk. Elsewhere (a CI runner without root) the folder stays an ordinary one
-// and Fill() sets the file size limit (RLIMIT_FSIZE) of the process `pid` to nothing, so that its
-// writes to files fail with EFBIG; SIGXFSZ, which would kill the writer, is ignored from the
-// constructor on (children started later inherit that). Free() gives the room back.
+// and Fill() sets the file size limit (RLIMIT_FSIZE) of the process `pid` (children started later
+// inherit it) to `largestFile`, so that writes past it fail with EFBIG; SIGXFSZ, which would kill
+// the writer, is ignored from the constructor on. Free() gives the room back.
 //
 //   SmallDisk disk(dir / "store", 1 << 20);
 //   ... start the server on disk.Folder() ...
@@ -42,8 +42,9 @@ public:
     // Whether the room is a tmpfs (ENOSPC) rather than a file size limit (EFBIG).
     bool Mounted() const { return m_mounted; }
 
-    // No room left, for writes of this process and (without a tmpfs) of the process `pid`.
-    void Fill(pid_t pid = 0) {
+    // No room left on the tmpfs; without one, no file of the process `pid` (0: this one) grows past
+    // `largestFile` bytes.
+    void Fill(pid_t pid = 0, rlim_t largestFile = 0) {
         if (m_mounted) {
             std::FILE* filler = std::fopen((m_folder / kFiller).c_str(), "wb");
             if (!filler) return;
@@ -53,7 +54,7 @@ public:
             std::fclose(filler);
             return;
         }
-        SetLimit(pid, 0);
+        SetLimit(pid, largestFile);
     }
     // The room is back.
     void Free(pid_t pid = 0) {
