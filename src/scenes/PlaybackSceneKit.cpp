@@ -134,9 +134,9 @@ void ResumeOfferPanel(Scene& scene, SceneObject& canvas, PlaybackLayout layout) 
     ResumeOffer& offer = scene.CreateRoot("ResumeOffer").AddComponent<ResumeOffer>();
     const bool headset = layout == PlaybackLayout::Headset;
     const float pad = Theme::Space::kL;
-    SceneObject& panel =
-        SceneKit::Modal(canvas, "PanelResumeOffer",
-                        headset ? Area::Band(0.25f, 0.75f, 300) : Area::Band(0.36f, 0.64f, Theme::Space::kXxl));
+    SceneObject& panel = SceneKit::Modal(
+        canvas, "PanelResumeOffer",
+        headset ? Area{{0.1875f, 0.25f}, {0.8125f, 0.75f}} : Area::Band(0.36f, 0.64f, Theme::Space::kXxl));
     SceneKit::Label(panel, "lbl_server_back", Area::Band(0.74f, 0.94f, pad), "The server is back",
                     Theme::Type::kHeadline);
     Text& title = SceneKit::Label(panel, "txtResumeTitle", Area::Band(0.54f, 0.72f, pad), "", Theme::Type::kTitle);
