@@ -83,7 +83,9 @@
     X(Button_Ratings, 27)               \
     X(Button_CloseVotePanel, 28)        \
     X(Button_CloseRatingsPanels, 29)    \
-    X(Button_Star, 30)
+    X(Button_Star, 30)                  \
+    X(Button_GoOn, 31)                  \
+    X(Button_NotNow, 32)
 
 // The panels of the UI manager.
 #define QUENBY_UI_OBJECT_IDS(X)       \

@@ -29,10 +29,12 @@ constexpr Caption kCaptions[] = {
     {"lbl_download_question", "Copy every film to this device to watch them without a connection?",
      "Copiare tutti i film su questo dispositivo per guardarli senza connessione?"},
     {"lbl_exit", "Exit", "Esci"},
+    {"lbl_go_on", "Go on", "Riprendi"},
     {"lbl_home", "Home", "Home"},
     {"lbl_next", "Next", "Avanti"},
     {"lbl_no_cardboard", "No viewer fits this device", "Nessun visore adatto a questo dispositivo"},
     {"lbl_no_network_title", "No connection", "Nessuna connessione"},
+    {"lbl_not_now", "Not now", "Non ora"},
     {"lbl_ok", "OK", "OK"},
     {"lbl_pause", "Pause", "Pausa"},
     {"lbl_play", "Play", "Riproduci"},
@@ -42,6 +44,7 @@ constexpr Caption kCaptions[] = {
     {"lbl_ratings", "Ratings", "Valutazioni"},
     {"lbl_recenter", "Recenter", "Ricentra"},
     {"lbl_search", "Search", "Cerca"},
+    {"lbl_server_back", "The server is back", "Il server risponde di nuovo"},
     {"lbl_share", "Share", "Condividi"},
     {"lbl_smartphone", "Smartphone", "Smartphone"},
     {"lbl_star", "\u2605", "\u2605"},
@@ -60,7 +63,7 @@ constexpr std::pair<std::string_view, std::string_view> kIcons[] = {
     {"lbl_share", Icon::kShare},      {"lbl_star", Icon::kStar},         {"lbl_streaming", Icon::kPlay},
     {"lbl_vote", Icon::kStarOutline}, {"lbl_ratings", Icon::kStar},      {"lbl_replay", Icon::kReplay},
     {"lbl_clear", Icon::kClear},      {"lbl_volume", Icon::kVolume},     {"lbl_next", Icon::kNext},
-    {"lbl_prev", Icon::kPrevious},
+    {"lbl_prev", Icon::kPrevious},    {"lbl_go_on", Icon::kPlay},
 };
 
 }  // namespace
