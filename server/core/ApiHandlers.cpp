@@ -13,6 +13,7 @@
 #include "core/LiveCatalog.h"
 #include "core/ServerLog.h"
 #include "core/Store.h"
+#include "core/StoreFull.h"
 #include "http/Utf8.h"
 
 namespace QuenbyServer {
@@ -25,6 +26,7 @@ using Reply = nlohmann::ordered_json;
 constexpr int kBadRequest = 400;
 constexpr int kNotFound = 404;
 constexpr int kUnsupportedMediaType = 415;
+constexpr int kServiceUnavailable = 503;
 
 Json RequestObject(const ApiRequest& request) {
     if (!request.isForm) {
@@ -141,6 +143,11 @@ ApiReply ApiHandlers::Guarded(const char* operation, Work&& work) const {
         return work();
     } catch (const ApiError& refused) {
         return Error(refused.Status(), refused.what());
+    } catch (const StoreFull& full) {
+        ServerLog::Write(std::string(operation) + " refused, no room: " + full.what());
+        return Error(kServiceUnavailable, std::string(operation) +
+                                              " refused: the server's store is full, nothing was recorded; try "
+                                              "again later");
     } catch (const std::exception& failure) {
         ServerLog::Write(std::string(operation) + " failed: " + failure.what());
         return Error(500, std::string(operation) + " failed on the server; its log tells why");
@@ -224,10 +231,7 @@ void ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request,
         }
         m_store.CastVoteThen(device, contentId, *stars, [this, contentId, answer](const VoteOutcome& outcome) {
             answer(Answer("vote", [&] {
-                if (!outcome.summary) {
-                    throw std::runtime_error(outcome.failure);
-                }
-                return Reply{{"content_id", contentId}, {"ratings", outcome.summary->ToJson()}};
+                return Reply{{"content_id", contentId}, {"ratings", outcome.SummaryOrThrow().ToJson()}};
             }));
         });
         return ApiReply{};

@@ -16,7 +16,8 @@ class Store;
 // The content-server API, independent of the HTTP library. Every POST carries a URL-encoded form
 // whose one field "JSON" holds the request object. Answers are {"status": "OK", "data": …} with
 // 200, or {"status": "ERROR", "message": …} with a 4xx status for a request the server refuses
-// (the store is then left as it was) and 500 when the server itself failed. Safe to call from
+// (the store is then left as it was), 503 when the store has no room left on its disk (nothing
+// was recorded; the same request may succeed later) and 500 when the server itself failed. Safe to call from
 // many threads at once.
 class ApiHandlers {
 public:

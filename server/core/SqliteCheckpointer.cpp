@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ServerLog.h"
+#include "core/StoreFull.h"
 #include "core/SqliteConnection.h"
 
 namespace QuenbyServer {
@@ -43,6 +44,22 @@ void SqliteCheckpointer::Run() {
             return rows.Next() ? rows.Int(0) : 0;
         };
         std::int64_t lastVersion = dataVersion();
+        // On a full disk the log keeps what it holds until there is room again: said once, tried
+        // again at each check.
+        bool reportedFull = false;
+        const auto checkpoint = [&](const char* pragma) {
+            try {
+                auto rows = connection.Query(pragma);
+                while (rows.Next()) {}
+                reportedFull = false;
+            } catch (const StoreFull& full) {
+                if (!reportedFull) {
+                    ServerLog::Write("quenby-server: no room for a checkpoint, trying again at the next: " +
+                                     std::string(full.what()));
+                }
+                reportedFull = true;
+            }
+        };
         std::uintmax_t reportedSize = SizeOf(m_file) + SizeOf(LogOf(m_file));
         Clock::time_point lastReport = Clock::now();
         std::unique_lock lock(m_mutex);
@@ -51,12 +68,10 @@ void SqliteCheckpointer::Run() {
             const std::int64_t version = dataVersion();
             const std::uintmax_t logSize = SizeOf(LogOf(m_file));
             if (logSize > 0 && (version == lastVersion || logSize > kLogBound)) {
-                auto rows = connection.Query("PRAGMA wal_checkpoint(TRUNCATE)");
-                while (rows.Next()) {}
+                checkpoint("PRAGMA wal_checkpoint(TRUNCATE)");
             } else if (version != lastVersion) {
                 // Copies what was committed into the store without holding up writers.
-                auto rows = connection.Query("PRAGMA wal_checkpoint(PASSIVE)");
-                while (rows.Next()) {}
+                checkpoint("PRAGMA wal_checkpoint(PASSIVE)");
             }
             lastVersion = version;
             const std::uintmax_t size = SizeOf(m_file) + SizeOf(LogOf(m_file));

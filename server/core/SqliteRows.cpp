@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
+
+#include "core/StoreFull.h"
 
 namespace QuenbyServer {
 
@@ -50,10 +54,18 @@ std::string SqliteRows::Text(int column) const {
 }
 
 void SqliteRows::Check(int resultCode, const char* what) const {
-    if (resultCode != SQLITE_OK) {
-        throw std::runtime_error(std::string("SQLite store ") + sqlite3_db_filename(m_db, "main") + ": " + what +
-                                 " failed: " + sqlite3_errmsg(m_db) + " (statement: " + sqlite3_sql(m_statement) + ")");
+    if (resultCode == SQLITE_OK) {
+        return;
     }
+    const std::string message = std::string("SQLite store ") + sqlite3_db_filename(m_db, "main") + ": " + what +
+                                " failed: " + sqlite3_errmsg(m_db) + " (statement: " + sqlite3_sql(m_statement) + ")";
+    // A full disk shows as SQLITE_FULL, or as a failed write whose system error says so.
+    const int primary = resultCode & 0xff;
+    const int error = sqlite3_system_errno(m_db);
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && (error == ENOSPC || error == EFBIG || error == EDQUOT))) {
+        throw StoreFull(message + (primary == SQLITE_FULL ? "" : std::string(": ") + std::strerror(error)));
+    }
+    throw std::runtime_error(message);
 }
 
 }  // namespace QuenbyServer

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/StoreFull.h"
+
 namespace QuenbyServer {
 
 namespace {
@@ -117,6 +119,9 @@ void SqliteStore::WriteVotes(std::vector<BatchedVote>& votes) {
         try {
             StoreVote(*connection, vote);
             connection->Execute("RELEASE vote");
+        } catch (const StoreFull&) {
+            // No room for this vote is no room for the batch: none of it is kept.
+            throw;
         } catch (const std::exception& refused) {
             vote.failure = refused.what();
             connection->Execute("ROLLBACK TO vote");

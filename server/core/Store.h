@@ -25,6 +25,10 @@ struct StoredVote {
 struct VoteOutcome {
     std::optional<RatingSummary> summary;
     std::string failure;
+    bool storeFull = false;  // the store had no room on its disk: nothing was kept
+
+    // The summary, or the failure thrown: StoreFull for a store without room, else std::runtime_error.
+    const RatingSummary& SummaryOrThrow() const;
 };
 
 // Where devices and their votes live. Implementations are safe to call from many threads at once;
@@ -56,11 +60,7 @@ public:
         std::promise<VoteOutcome> stored;
         std::future<VoteOutcome> outcome = stored.get_future();
         CastVoteThen(deviceId, contentId, stars, [&stored](const VoteOutcome& done) { stored.set_value(done); });
-        const VoteOutcome vote = outcome.get();
-        if (!vote.summary) {
-            throw std::runtime_error(vote.failure);
-        }
-        return *vote.summary;
+        return outcome.get().SummaryOrThrow();
     }
 
     // The summary of every content that has votes.

@@ -1,5 +1,7 @@
 #include "core/VoteWriter.h"
 
+#include "core/StoreFull.h"
+
 namespace QuenbyServer {
 
 VoteWriter::VoteWriter(WriteBatch writeBatch) : m_writeBatch(std::move(writeBatch)), m_thread([this] { Run(); }) {}
@@ -43,21 +45,27 @@ void VoteWriter::Write(std::vector<Queued>& batch) {
     for (Queued& queued : batch) {
         votes.push_back(std::move(queued.vote));
     }
-    try {
-        m_writeBatch(votes);
-    } catch (const std::exception& failure) {
-        // Nothing of the batch was committed.
+    // Nothing of a failed batch was committed.
+    const auto failAll = [&votes](const std::exception& failure, bool storeFull) {
         for (BatchedVote& vote : votes) {
             vote.summary.reset();
             vote.failure = failure.what();
+            vote.storeFull = storeFull;
         }
+    };
+    try {
+        m_writeBatch(votes);
+    } catch (const StoreFull& full) {
+        failAll(full, true);
+    } catch (const std::exception& failure) {
+        failAll(failure, false);
     }
     for (std::size_t index = 0; index < batch.size(); ++index) {
         BatchedVote& vote = votes[index];
         if (!vote.summary && vote.failure.empty()) {
             vote.failure = "the store wrote a batch of votes without an outcome";
         }
-        batch[index].done({std::move(vote.summary), std::move(vote.failure)});
+        batch[index].done({std::move(vote.summary), std::move(vote.failure), vote.storeFull});
     }
 }
 

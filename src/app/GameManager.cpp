@@ -328,8 +328,12 @@ std::vector<VideoRemoteAndLocalUrl> GameManager::GetDownloadableVideoList() cons
 
 void GameManager::AcceptPreDownload() {
     GeneralData::saveFilesInLocal = true;
-    RemoteApi::WriteLocalCatalogCopy(GeneralData::localDataPath + LocalCache::kContentsCopy,
-                                     GeneralData::jsonContentsResult);
+    // A copy that cannot be written (a full disk) is logged and the earlier one kept; the films are
+    // still fetched, each failing on its own, so the run goes on to the catalog.
+    Platform::Guard([] {
+        RemoteApi::WriteLocalCatalogCopy(GeneralData::localDataPath + LocalCache::kContentsCopy,
+                                         GeneralData::jsonContentsResult);
+    });
     SetState(EntityState::GAMEMANAGER_DownloadingContents);
     DownloadVideoContents(m_downloadList);
     m_indVideoDownloading = 1;

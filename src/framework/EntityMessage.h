@@ -73,7 +73,8 @@
     X(TRANSPORTCONTROL_SetCursorPos, 65)         \
     X(TRANSPORTCONTROL_WriteTitle, 66)           \
     X(TRANSPORTCONTROL_WriteTime, 67)            \
-    X(CATALOGMANAGER_ShowContentDetails, 68)
+    X(CATALOGMANAGER_ShowContentDetails, 68)     \
+    X(MEDIAMANAGER_StreamLost, 69)
 
 namespace Quenby {
 

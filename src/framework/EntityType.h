@@ -25,5 +25,6 @@ inline constexpr std::string_view ContentCategorySelector = "ContentCategorySele
 inline constexpr std::string_view TransportControl = "TransportControl";
 inline constexpr std::string_view PosterManager = "PosterManager";
 inline constexpr std::string_view Camera360Manager = "Camera360Manager";
+inline constexpr std::string_view ResumeOffer = "ResumeOffer";
 
 }  // namespace Quenby::EntityType

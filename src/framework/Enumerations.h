@@ -84,8 +84,10 @@
     X(Button_CloseVotePanel, 28)        \
     X(Button_CloseRatingsPanels, 29)    \
     X(Button_Star, 30)                  \
-    X(Button_SubtitlesOn, 31)           \
-    X(Button_SubtitlesOff, 32)
+    X(Button_GoOn, 31)                  \
+    X(Button_NotNow, 32)                \
+    X(Button_SubtitlesOn, 33)           \
+    X(Button_SubtitlesOff, 34)
 
 // The panels of the UI manager.
 #define QUENBY_UI_OBJECT_IDS(X)       \

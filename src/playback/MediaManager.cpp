@@ -116,7 +116,7 @@ Platform::VideoPlayer& MediaManager::Player() const {
     return *player;
 }
 
-const char* MediaManager::CatalogManagerType() const {
+const char* MediaManager::CatalogType() {
     return GeneralData::buildModality == BuildModality::NoVR ? "CatalogManagerNoVR" : "CatalogManager";
 }
 
@@ -181,6 +181,7 @@ void MediaManager::DeliverMessage(EntityMessage msg, const MessageData& data, fl
 
 void MediaManager::Play(ContentSelector& content) {
     EntityDB::SendMessage("UImanager", "", EntityMessage::GENERIC_Hide, UIobjectID::ALL);
+    EntityDB::SendMessage("ResumeOffer", "", EntityMessage::GENERIC_Stop);
     m_currentContent = content.GetHandle<ContentSelector>();
     PrepareForPlaying();
     if (GeneralData::buildModality == BuildModality::Cardboard)
@@ -305,7 +306,7 @@ void MediaManager::Callback_OnVideoFirstFrameReady() {
                         ToString(content->m_viewType));
     }
     EntityDB::SendMessage("UImanager", "", EntityMessage::GENERIC_Hide, UIobjectID::WaitTrail);
-    EntityDB::SendMessage(CatalogManagerType(), "", EntityMessage::MEDIAMANAGER_VideoStarted);
+    EntityDB::SendMessage(CatalogType(), "", EntityMessage::MEDIAMANAGER_VideoStarted);
     Platform::SceneObject* flat = m_flatScreen.Get();
     if (content && !IsAroundViewer(content->m_viewType) && flat && width > 0 && height > 0) {
         const float ratio = content->m_viewType == ViewType::Flat3D
@@ -337,11 +338,11 @@ void MediaManager::Callback_OnEnd() {
         UnloadAndStop(EntityMessage::GENERIC_Hide);
     });
     ShowScreen(false);
-    EntityDB::SendMessage(CatalogManagerType(), "", EntityMessage::MEDIAMANAGER_VideoEnded);
+    EntityDB::SendMessage(CatalogType(), "", EntityMessage::MEDIAMANAGER_VideoEnded);
 }
 
 // The stream ended early: the error notice, and the position is kept, so that the next play,
-// once the server is back, goes on from there.
+// once the server is back, goes on from there; the resume offer watches for the server.
 void MediaManager::ReportLostServer() {
     Platform::VideoPlayer& player = Player();
     ContentSelector* content = m_currentContent.Get();
@@ -349,16 +350,20 @@ void MediaManager::ReportLostServer() {
                     " stopped at " + std::to_string(player.Position()) + " of " + std::to_string(player.Duration()) +
                     " ms: the connection to the server was lost; the next play goes on from there");
     EntityDB::SendMessage("UImanager", "", EntityMessage::UIMANAGER_SetTextInfo, "msg_content_error");
+    if (content)
+        EntityDB::SendMessage("ResumeOffer", "", EntityMessage::MEDIAMANAGER_StreamLost, MessageData(*content));
 }
 
-// A stop by the user, or a lost server, well before the end is remembered for the next play;
-// reaching the end forgets it. A failed playback changes nothing.
+// A stop by the user well before the end is remembered for the next play, and so is a lost server
+// wherever it broke off; reaching the end forgets it. A failed playback changes nothing.
 void MediaManager::RememberOrForgetPosition(bool lostServer) {
     ContentSelector* content = m_currentContent.Get();
     if (!content) return;
     Platform::VideoPlayer& player = Player();
     Platform::Guard([&] {
-        if (m_stoppedByUser || lostServer)
+        if (lostServer)
+            Resume().BrokeOff(content->m_id, player.Position());
+        else if (m_stoppedByUser)
             Resume().Stopped(content->m_id, player.Position(), player.Duration());
         else if (player.State() == Platform::VideoState::End)
             Resume().Forget(content->m_id);

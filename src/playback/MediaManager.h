@@ -3,7 +3,8 @@
 // that fits its view type, feeds the transport controls and decides when they show, and tells
 // the catalogs when a film starts and ends. Offline, a local copy that fails or ends early is
 // deleted so that it is fetched again; online, a stream that ends early has lost the server: the
-// error notice shows and the position is kept. A playback stopped well before its end is
+// error notice shows, the position is kept and the resume offer waits for the server to answer
+// again (every play withdraws an earlier offer). A playback stopped well before its end is
 // remembered per content and resumed by the next play of that content. The content being played is class-wide,
 // read by the catalogs.
 
@@ -38,6 +39,10 @@ public:
 
     // The content being played: set by the play request, kept after the end.
     static inline Platform::Handle<ContentSelector> m_currentContent;
+
+    // The catalog manager type of the flavour running: where plays come from and where the start
+    // and end of a film are told.
+    static const char* CatalogType();
 
     // Puts the class-wide state back to its initial value (test fixtures).
     static void Reset();
@@ -74,7 +79,6 @@ private:
     void DeleteLocalCopy() const;
     void ReportLostServer();
     void RememberOrForgetPosition(bool lostServer);
-    const char* CatalogManagerType() const;
     Platform::VideoPlayer& Player() const;
 
     std::int32_t m_seekPosition = 0;

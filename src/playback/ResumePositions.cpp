@@ -41,6 +41,10 @@ void ResumePositions::Stopped(std::int32_t contentId, std::int32_t positionMs, s
     Store(contentId, interrupted ? positionMs : 0);
 }
 
+void ResumePositions::BrokeOff(std::int32_t contentId, std::int32_t positionMs) const {
+    Store(contentId, std::max(positionMs, 0));
+}
+
 void ResumePositions::Forget(std::int32_t contentId) const { Store(contentId, 0); }
 
 void ResumePositions::Store(std::int32_t contentId, std::int32_t positionMs) const {

@@ -22,6 +22,9 @@ public:
     // Remembers `positionMs` when the playback stopped more than kMinRemainingMs before
     // `durationMs`; otherwise forgets the content's position.
     void Stopped(std::int32_t contentId, std::int32_t positionMs, std::int32_t durationMs) const;
+    // Remembers `positionMs` however little was left: the playback broke off (the stream was lost)
+    // rather than being stopped.
+    void BrokeOff(std::int32_t contentId, std::int32_t positionMs) const;
     void Forget(std::int32_t contentId) const;
 
 private:

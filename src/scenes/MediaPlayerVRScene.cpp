@@ -24,8 +24,9 @@ namespace {
 constexpr Vec2 kCanvasSize{1600, 900};
 constexpr float kDistance = 2;
 constexpr float kUnitsPerMetre = 800;
-// A dialog, in the middle of the view, well within the lenses' sight.
-const Area kDialog = Area::Band(0.25f, 0.75f, 300);
+// A dialog, in the middle of the view, well within the lenses' sight: 1000 x 450 units. (A margin
+// of 300 on every side of the half-high band left it no height at all, so it was never drawn.)
+const Area kDialog = {{0.1875f, 0.25f}, {0.8125f, 0.75f}};
 }  // namespace
 
 void MediaPlayerVRScene::Build(Scene& scene, const SceneLaunch& launch) {

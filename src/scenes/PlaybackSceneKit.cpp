@@ -15,6 +15,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "playback/Camera360Manager.h"
 #include "playback/MediaManager.h"
+#include "playback/ResumeOffer.h"
 #include "playback/SubtitleView.h"
 #include "playback/TransportControl.h"
 #include "presentation/Theme.h"
@@ -79,11 +80,17 @@ SceneObject& EyeAnchor(Scene& scene, const char* name, float x) {
 
 // One control: a pointer target on the headset, a button on the phone; both notify `notify`.
 SceneObject& Control(SceneObject& parent, const char* name, Area area, ButtonId id, const char* label,
-                     PlaybackLayout layout, BaseEntity& notify) {
-    const ControlStyle style = *label ? ControlStyle::Icon : ControlStyle::Secondary;
+                     PlaybackLayout layout, BaseEntity& notify, ControlStyle style) {
     if (layout == PlaybackLayout::Headset)
         return SceneKit::Target(parent, name, area, id, label, &notify, style).Object();
     return SceneKit::Button(parent, name, area, id, label, &notify, style).Object();
+}
+
+// A transport control: an icon, or a plain surface without a label (the timeline).
+SceneObject& Control(SceneObject& parent, const char* name, Area area, ButtonId id, const char* label,
+                     PlaybackLayout layout, BaseEntity& notify) {
+    return Control(parent, name, area, id, label, layout, notify,
+                   *label ? ControlStyle::Icon : ControlStyle::Secondary);
 }
 
 void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout, VideoPlayer& player) {
@@ -132,6 +139,30 @@ void TransportControls(Scene& scene, SceneObject& canvas, PlaybackLayout layout,
     controls.m_subtitles = subtitles.GetHandle<SubtitleView>();
 }
 
+// The offer to go on with a film whose stream broke off, once the server answers again: a dialog
+// in the middle of the view, over the catalog.
+void ResumeOfferPanel(Scene& scene, SceneObject& canvas, PlaybackLayout layout) {
+    ResumeOffer& offer = scene.CreateRoot("ResumeOffer").AddComponent<ResumeOffer>();
+    const bool headset = layout == PlaybackLayout::Headset;
+    const float pad = Theme::Space::kL;
+    SceneObject& panel = SceneKit::Modal(
+        canvas, "PanelResumeOffer",
+        headset ? Area{{0.1875f, 0.25f}, {0.8125f, 0.75f}} : Area::Band(0.36f, 0.64f, Theme::Space::kXxl));
+    SceneKit::Label(panel, "lbl_server_back", Area::Band(0.74f, 0.94f, pad), "The server is back",
+                    Theme::Type::kHeadline);
+    Text& title = SceneKit::Label(panel, "txtResumeTitle", Area::Band(0.54f, 0.72f, pad), "", Theme::Type::kTitle);
+    Text& position = SceneKit::Label(panel, "txtResumePosition", Area::Band(0.38f, 0.54f, pad), "", Theme::Type::kBody);
+    position.color = Theme::kTextSecondary;
+    Control(panel, "btnResumeNotNow", {{0.06f, 0.07f}, {0.47f, 0.32f}}, ButtonId::Button_NotNow, "lbl_not_now", layout,
+            offer, ControlStyle::Secondary);
+    Control(panel, "btnResumeGoOn", {{0.53f, 0.07f}, {0.94f, 0.32f}}, ButtonId::Button_GoOn, "lbl_go_on", layout, offer,
+            ControlStyle::Primary);
+    panel.SetActive(false);
+    offer.m_pnlOffer = panel.GetHandle();
+    offer.m_txtTitle = title.GetHandle<Text>();
+    offer.m_txtPosition = position.GetHandle<Text>();
+}
+
 // The phone's rig: Camera360Rig (gyroscope) > Longitude (drag yaw) > Camera360 (drag pitch, zoom).
 void Camera360Rig(Scene& scene) {
     SceneObject& rig = scene.CreateRoot("Camera360Rig");
@@ -168,6 +199,7 @@ void PlaybackSceneKit::Build(Scene& scene, SceneObject& canvas, PlaybackLayout l
     media.m_rightCam = EyeAnchor(scene, "RightEyeAnchor", kHalfEyeDistance).GetHandle();
 
     TransportControls(scene, canvas, layout, player);
+    ResumeOfferPanel(scene, canvas, layout);
     if (layout == PlaybackLayout::Phone) Camera360Rig(scene);
 }
 

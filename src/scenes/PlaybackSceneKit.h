@@ -1,7 +1,7 @@
 #pragma once
 // What both player scenes add for playback: the video player, the screens of each view type, the
-// media manager, the transport controls on the scene's canvas, the subtitle plate (SubtitleKit)
-// and, on the phone, the 360° camera.
+// media manager, the transport controls and the offer to go on after a lost stream on the scene's
+// canvas, the subtitle plate (SubtitleKit) and, on the phone, the 360° camera.
 
 namespace Quenby::Platform {
 class Scene;

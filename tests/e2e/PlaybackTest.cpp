@@ -19,17 +19,21 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/curl/CurlWebService.h"
 #include "platform/mpv/MpvVideoBackend.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture2D.h"
 #include "platform/video/VideoPlayer.h"
 #include "playback/MediaManager.h"
+#include "playback/ResumeOffer.h"
+#include "playback/ResumePositions.h"
 #include "scenes/PlaybackSceneKit.h"
 #include "scenes/SceneKit.h"
 #include "state/GeneralData.h"
 #include "support/ContentServerProcess.h"
 #include "support/EntityFixture.h"
+#include "support/LoopbackHttpsServer.h"
 
 namespace Quenby::Testing {
 namespace {
@@ -118,11 +122,10 @@ protected:
         return false;
     }
     EntityState MediaState() const { return EntityDB::GetState("MediaManager", "", EntityState::_MEDIAMANAGER_State); }
-    void Click(const char* button) {
+    void Click(const char* button, const char* receiver = "TransportControl") {
         Platform::SceneObject* object = engine.ActiveScene().FindAnywhere(button);
         ASSERT_NE(object, nullptr) << button;
-        EntityDB::SendMessage("TransportControl", "", EntityMessage::UI_Click,
-                              MessageData(*object->GetComponent<InputTarget>()));
+        EntityDB::SendMessage(receiver, "", EntityMessage::UI_Click, MessageData(*object->GetComponent<InputTarget>()));
     }
     Platform::Texture2D* MonoTexture() const {
         auto* renderer =
@@ -239,6 +242,81 @@ TEST_F(Playback, APositionRememberedForTheContentIsWhereTheNextPlayStarts) {
     ASSERT_TRUE(RunUntil([&] { return Reached(EntityMessage::MEDIAMANAGER_VideoEnded); }, 3));
     std::ifstream resume(Dir() / "data" / "resume.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(resume), {}), "{}");
+}
+
+// A server in the test process that breaks the film off halfway (the connection closes), then is
+// away (every request fails) until the test brings it back, serving the film whole.
+class LostStream : public Playback {
+protected:
+    static constexpr const char* kFilmPath = "/media/test/halves-360.mp4";
+
+    void SetUp() override {
+        Playback::SetUp();
+        std::ifstream in(ContentServerProcess::ContentDir() / "media" / "test" / kFilm, std::ios::binary);
+        m_film.assign(std::istreambuf_iterator<char>(in), {});
+        m_loop = std::make_unique<LoopbackHttpsServer>();
+        m_web = std::make_unique<Platform::CurlWebService>(engine, Platform::CurlWebOptions{m_loop->CaFile().string()});
+        Platform::MpvOptions video;
+        video.caFile = m_loop->CaFile().string();
+        video.stallTimeoutSeconds = 5;
+        engine.SetVideoBackendFactory([video] { return std::make_unique<Platform::MpvVideoBackend>(video); });
+        GeneralData::serverUrl = m_loop->Url();
+        // As the real catalog does, a play asked of the catalog goes to the media manager.
+        m_catalog->onMessage = [](Probe&, EntityMessage msg, const MessageData& data) {
+            if (msg == EntityMessage::GENERIC_Play) EntityDB::SendMessage("MediaManager", "", msg, data);
+        };
+    }
+    void StopBackgroundServices() override {
+        m_web.reset();
+        m_loop.reset();
+    }
+
+    void Away() {
+        m_loop->Route(kFilmPath, LoopbackReply::Status(503, "away"));
+        m_loop->Route("/", LoopbackReply::Status(503, "away"));
+    }
+    void Back() {
+        m_loop->Route(kFilmPath, LoopbackReply::Bytes(m_film, "video/mp4"));
+        m_loop->Route("/", LoopbackReply::Bytes("Quenby content server", "text/plain"));
+    }
+    std::size_t Asked(const std::string& path) const {
+        std::size_t count = 0;
+        for (const LoopbackRequest& r : m_loop->Requests()) count += r.path == path;
+        return count;
+    }
+    ResumeOffer& Offer() const { return *engine.ActiveScene().Find("ResumeOffer")->GetComponent<ResumeOffer>(); }
+
+    std::string m_film;
+    std::unique_ptr<LoopbackHttpsServer> m_loop;
+    std::unique_ptr<Platform::CurlWebService> m_web;
+};
+
+TEST_F(LostStream, OnceTheServerIsBackItOffersToGoOnAndGoesOnWhereTheStreamBrokeOff) {
+    Away();
+    m_loop->RouteOnce(kFilmPath, LoopbackReply::Bytes(m_film, "video/mp4").ResetMidBody());
+    GeneralData::isOnline = true;
+    Play(m_loop->Url("/media/test/"), kFilm);
+    ASSERT_TRUE(RunUntil([&] { return Reached(EntityMessage::MEDIAMANAGER_VideoStarted); }));
+    ASSERT_TRUE(RunUntil([&] { return Reached(EntityMessage::MEDIAMANAGER_VideoEnded); }, 20));
+    EXPECT_THAT(m_ui->texts, Contains("msg_content_error"));
+    const std::int32_t kept = ResumePositions(Dir() / "data").Find(kId);
+    EXPECT_GT(kept, 300);
+    EXPECT_LT(kept, 2700);
+
+    // Away, the server is asked again and nothing is offered.
+    ASSERT_TRUE(RunUntil([&] { return Asked("/") >= 1; }, 30));
+    EXPECT_FALSE(Offer().Shown());
+
+    Back();
+    ASSERT_TRUE(RunUntil([&] { return Offer().Shown(); }, 60));
+    Deliveries().clear();
+    Click("btnResumeGoOn", "ResumeOffer");
+    EXPECT_FALSE(Offer().Shown());
+    ASSERT_TRUE(RunUntil([&] { return Reached(EntityMessage::MEDIAMANAGER_VideoStarted); }));
+    ASSERT_TRUE(RunUntil([&] { return m_player->Position() > 0; }, 1));
+    EXPECT_GE(m_player->Position(), kept - 100);
+    ASSERT_TRUE(RunUntil([&] { return Reached(EntityMessage::MEDIAMANAGER_VideoEnded); }, 6));
+    EXPECT_EQ(ResumePositions(Dir() / "data").Find(kId), 0) << "played to its end, the position is forgotten";
 }
 
 }  // namespace

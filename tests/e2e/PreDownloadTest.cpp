@@ -8,6 +8,7 @@
 
 #include "net/LocalCache.h"
 #include "support/PlayerFixture.h"
+#include "support/SmallDisk.h"
 
 namespace Quenby::Testing {
 namespace {
@@ -41,6 +42,13 @@ protected:
         PlayerRun run = Run(args);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         return run;
+    }
+    std::vector<std::string> OculusArguments(const std::string& script) {
+        std::vector<std::string> args = Online();
+        args.insert(args.end(), {"--modality", "Oculus", "--quit-after", "4"});
+        std::ofstream(Dir() / "input.script") << script;
+        args.insert(args.end(), {"--script", (Dir() / "input.script").string()});
+        return args;
     }
     // The requests for films, once the server has logged `atLeast` requests in all.
     std::vector<std::string> MediaRequests(std::size_t atLeast) const {
@@ -124,6 +132,46 @@ TEST_F(PreDownload, AcceptedCopiesEveryFilmUnderItsLocalNameAndIsNotOfferedAgain
 
     PlayerRun again = RunOculus();
     EXPECT_THAT(again.States("GameManager"), ElementsAre(kChecking, kLoading, kCatalog));
+}
+
+// Accepted once the disk has filled up since an earlier run: each film fails with a line naming
+// its file and why, no partial file stays, what the cache held is untouched, and the next run,
+// with room, copies the films.
+TEST_F(PreDownload, OnAFullDiskNothingIsLostAndTheNextRunWithRoomCopiesTheFilms) {
+    SmallDisk disk(Dir() / "player", 64u << 20);
+    std::filesystem::create_directories(Cache());
+    const std::string kept = "a film copied by an earlier run";
+    std::ofstream(Cache() / "_Kept_99_kept.mp4") << kept;
+    RunOculus();
+    const std::vector<std::string> args = OculusArguments(kDownloadScript);
+
+    // Without a tmpfs the limit lets the run's own log (captured in a file) and small files be
+    // written, and no film.
+    disk.Fill(0, 256u << 10);
+    PlayerRun full = Run(args);
+    disk.Free();
+    EXPECT_EQ(full.exitCode, 0) << full.errors;
+    EXPECT_THAT(full.States("GameManager"), ElementsAre(kChecking, kLoading, kAsking, kDownloading, kCatalog));
+    const std::string reason = disk.Mounted() ? "No space left on device" : "File too large";
+    std::size_t films = 0, failed = 0;
+    for (const std::string& line : full.Lines()) {
+        films += line.rfind("DIVENTA ", 0) == 0;
+        failed += line.find("the pre-download of ") != std::string::npos &&
+                  line.find("cannot write " + Cache().string() + "/") != std::string::npos &&
+                  line.find(".mp4.part: " + reason) != std::string::npos;
+    }
+    EXPECT_GT(films, 0u);
+    EXPECT_EQ(failed, films) << full.log;
+    EXPECT_THAT(VideosIn(Cache()), ElementsAre("_Kept_99_kept.mp4"));
+    for (const auto& entry : std::filesystem::directory_iterator(Cache()))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    std::ifstream keptCopy(Cache() / "_Kept_99_kept.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptCopy), {}), kept);
+
+    PlayerRun withRoom = Run(args);
+    EXPECT_EQ(withRoom.exitCode, 0) << withRoom.errors;
+    EXPECT_THAT(withRoom.States("GameManager"), ElementsAre(kChecking, kLoading, kAsking, kDownloading, kCatalog));
+    EXPECT_EQ(VideosIn(Cache()).size(), films + 1);
 }
 
 }  // namespace

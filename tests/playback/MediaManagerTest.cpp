@@ -58,6 +58,7 @@ class InputManager : public Recorder {};
 class TransportControl : public Recorder {};
 class CatalogManager : public Recorder {};
 class CatalogManagerNoVR : public Recorder {};
+class ResumeOffer : public Recorder {};
 
 class MediaManagerTest : public EntityFixture {
 protected:
@@ -76,6 +77,7 @@ protected:
         Add<TransportControl>("Controls");
         Add<CatalogManager>("Catalog");
         Add<CatalogManagerNoVR>("CatalogNoVR");
+        Add<ResumeOffer>("ResumeOffer");
         Platform::SceneObject& camera = scene.CreateRoot("Main Camera");
         camera.AddComponent<Platform::Camera>();
         m_camera = &camera;
@@ -132,9 +134,9 @@ TEST_F(MediaManagerTest, APlayRequestPreparesAndLoadsTheRemoteAddress) {
     EXPECT_THAT(fake->calls, ElementsAre("Load https://cdn/v/film.mp4"));
     EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Loading);
     EXPECT_EQ(MediaManager::m_currentContent.Get(), content);
-    EXPECT_THAT(Sent(), ElementsAre("UImanager GENERIC_Hide ALL", "UImanager GENERIC_Show WaitTrail",
-                                    "InputManager GENERIC_Show", "TransportControl GENERIC_Activate false",
-                                    "TransportControl GENERIC_Reset"));
+    EXPECT_THAT(Sent(), ElementsAre("UImanager GENERIC_Hide ALL", "ResumeOffer GENERIC_Stop",
+                                    "UImanager GENERIC_Show WaitTrail", "InputManager GENERIC_Show",
+                                    "TransportControl GENERIC_Activate false", "TransportControl GENERIC_Reset"));
 }
 
 TEST_F(MediaManagerTest, OfflineItPlaysTheCacheCopy) {
@@ -436,14 +438,15 @@ TEST_F(MediaManagerTest, AnInterruptedPlaybackResumesWhereItStopped) {
     EXPECT_EQ(media->ResumeSeekPosition(), 0);
 }
 
-// Online, an end well before the duration is a lost server: the notice, and the next play goes on
-// from there; an end within the last second is the film's own.
+// Online, an end well before the duration is a lost server: the notice, the resume offer told, and
+// the next play goes on from there, also when little was left; an end within the last second is
+// the film's own.
 TEST_F(MediaManagerTest, OnlineAnEarlyEndIsALostServerAndKeepsThePosition) {
     struct Case {
         int endAt;
         bool lost;
     };
-    for (const Case& c : {Case{12000, true}, Case{59500, false}}) {
+    for (const Case& c : {Case{12000, true}, Case{55000, true}, Case{59500, false}}) {
         SCOPED_TRACE(c.endAt);
         PlayToFirstFrame(60000);
         Sent().clear();
@@ -452,6 +455,7 @@ TEST_F(MediaManagerTest, OnlineAnEarlyEndIsALostServerAndKeepsThePosition) {
         EXPECT_EQ(c.lost, std::find(Sent().begin(), Sent().end(),
                                     "UImanager UIMANAGER_SetTextInfo \"msg_content_error\"") != Sent().end());
         EXPECT_THAT(Sent(), Contains("CatalogManager MEDIAMANAGER_VideoEnded"));
+        EXPECT_EQ(c.lost, Count("ResumeOffer MEDIAMANAGER_StreamLost") == 1);
         EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Stopped);
         Play();
         EXPECT_EQ(media->ResumeSeekPosition(), c.lost ? c.endAt : 0);

@@ -10,8 +10,13 @@
 namespace Quenby::Testing {
 namespace {
 
-const char* const kMessageIds[] = {"msg_no_network", "msg_problems_downloading", "msg_problems_downloading_fatal",
-                                   "msg_no_internet_connection", "msg_content_error"};
+const char* const kMessageIds[] = {"msg_no_network",
+                                   "msg_problems_downloading",
+                                   "msg_problems_downloading_fatal",
+                                   "msg_no_internet_connection",
+                                   "msg_content_error",
+                                   "msg_resume_from",
+                                   "msg_resume_start"};
 
 class GeneralDataTest : public EngineFixture {
 protected:

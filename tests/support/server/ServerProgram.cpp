@@ -39,7 +39,28 @@ ServerProgram::ServerProgram(const std::filesystem::path& content, const std::ve
     }
     m_port = std::stoi(match[1]);
     m_drain = std::thread([this] {
-        while (m_program.ReadLine()) {}
+        while (std::optional<std::string> line = m_program.ReadLine()) {
+            {
+                std::lock_guard lock(m_logMutex);
+                m_log.push_back(std::move(*line));
+                if (m_log.size() > kKeptLines) {
+                    m_log.pop_front();
+                }
+            }
+            m_logGrew.notify_all();
+        }
+    });
+}
+
+bool ServerProgram::LogShows(const std::string& part, std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_logMutex);
+    return m_logGrew.wait_for(lock, limit, [&] {
+        for (const std::string& line : m_log) {
+            if (line.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     });
 }
 

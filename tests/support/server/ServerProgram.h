@@ -1,6 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,7 +12,8 @@
 #include "support/server/ChildProcess.h"
 
 // The quenby-server program of this build serving a content folder on 127.0.0.1 at a port it
-// picks, its log read and dropped as it comes (so that it never blocks on a full pipe). Ready when
+// picks, its log read as it comes (so that it never blocks on a full pipe), of which the last
+// kKeptLines lines are kept. Ready when
 // the constructor returns; killed in the destructor if still running.
 class ServerProgram {
 public:
@@ -28,8 +33,16 @@ public:
 
     void Kill();
 
+    // Whether a kept line of the log holds `part`, waiting for one at most `limit`.
+    bool LogShows(const std::string& part, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
 private:
     ChildProcess m_program;
+    static constexpr std::size_t kKeptLines = 1000;
+
     int m_port = 0;
+    std::mutex m_logMutex;
+    std::condition_variable m_logGrew;
+    std::deque<std::string> m_log;
     std::thread m_drain;
 };
