@@ -22,10 +22,17 @@ void TargetLook::SetHovered(bool hovered) { m_hovered = hovered; }
 
 void TargetLook::Pressed() { m_pressedLeft = kPressedSeconds; }
 
+void TargetLook::FindPartners() const {
+    const std::size_t count = Object().Components().size();
+    if (count == m_partnersFoundAmong) return;
+    m_partnersFoundAmong = count;
+    m_target = Object().GetComponent<InputTarget>();
+    m_button = Object().GetComponent<Platform::Button>();
+}
+
 bool TargetLook::Disabled() const {
-    const auto* target = Object().GetComponent<InputTarget>();
-    const auto* button = Object().GetComponent<Platform::Button>();
-    return (target && !target->Enabled()) || (button && (!button->Enabled() || !button->interactable));
+    FindPartners();
+    return (m_target && !m_target->Enabled()) || (m_button && (!m_button->Enabled() || !m_button->interactable));
 }
 
 LookState TargetLook::State() const {

@@ -3,10 +3,18 @@
 // after a click) or disabled (its pointer target or button switched off). Its image eases to the
 // state's colour over a short transition; the pointer target reports enter, exit and click.
 
+#include <cstddef>
+
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
 
+namespace Quenby::Platform {
+class Button;
+}
+
 namespace Quenby {
+
+class InputTarget;
 
 enum class LookState { Rest, Hovered, Pressed, Disabled };
 
@@ -32,12 +40,18 @@ protected:
 private:
     bool Disabled() const;
     const Platform::Color& ColourOf(LookState state) const;
+    // The pointer target and button beside this look, asked for every frame: looked up again only
+    // when the object's components changed in number (they are only ever added).
+    void FindPartners() const;
 
     bool m_hovered = false;
     float m_pressedLeft = 0;
     LookState m_shownState = LookState::Rest;
     Platform::Color m_from, m_shown;
     float m_elapsed = 0;
+    mutable std::size_t m_partnersFoundAmong = 0;
+    mutable const InputTarget* m_target = nullptr;
+    mutable const Platform::Button* m_button = nullptr;
 };
 
 }  // namespace Quenby
