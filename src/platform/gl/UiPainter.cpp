@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/gl/GlStateBytes.h"
@@ -121,7 +122,6 @@ Vec2 RimPoint(float degrees) {
 
 Vec2 UiPainter::CanvasFrame::Local(Vec3 world) const {
     Vec3 d = world - origin;
-    float ss = Dot(axisS, axisS), tt = Dot(axisT, axisT);
     return {ss > 0 ? Dot(d, axisS) / ss : 0, tt > 0 ? Dot(d, axisT) / tt : 0};
 }
 
@@ -177,9 +177,8 @@ void UiPainter::Prepare(Engine& engine) {
     std::stable_sort(screen.begin(), screen.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* canvas : screen) Gather(*canvas, m_screen);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
-                 GL_STREAM_DRAW);
+    // Uploaded by the first draw: a frame that finds its picture unchanged draws nothing.
+    m_uploaded = false;
 }
 
 void UiPainter::AppendState(std::vector<std::byte>& out) const {
@@ -199,13 +198,13 @@ void UiPainter::Gather(Canvas& canvas, std::vector<Batch>& batches) {
 void UiPainter::Visit(SceneObject& object, const Walk& walk, float alpha, Clip clip) {
     if (!object.ActiveSelf()) return;
     for (const auto& component : object.Components())
-        if (auto* group = dynamic_cast<CanvasGroup*>(component.get()); group && group->Enabled()) alpha *= group->alpha;
+        if (auto* group = ComponentCast<CanvasGroup>(component.get()); group && group->Enabled()) alpha *= group->alpha;
     if (alpha <= 0) return;
     for (const auto& component : object.Components()) {
         if (!component->Enabled()) continue;
-        if (auto* image = dynamic_cast<Image*>(component.get()))
+        if (auto* image = ComponentCast<Image>(component.get()))
             AddImage(*image, walk, alpha, clip);
-        else if (auto* text = dynamic_cast<Text*>(component.get()))
+        else if (auto* text = ComponentCast<Text>(component.get()))
             AddText(*text, walk, alpha, clip);
     }
     // The mask clips the children, not the object's own graphics.
@@ -389,6 +388,12 @@ void UiPainter::DrawScreen(int width, int height) {
 
 void UiPainter::Draw(const std::vector<Batch>& batches, const Mat4& viewProjection) {
     if (batches.empty()) return;
+    if (!m_uploaded) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
+                     GL_STREAM_DRAW);
+        m_uploaded = true;
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);

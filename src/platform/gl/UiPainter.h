@@ -78,7 +78,10 @@ private:
     };
     // The frame of a canvas: its lower-left corner and the axes of its rectangle, in the world.
     struct CanvasFrame {
+        CanvasFrame(Vec3 origin, Vec3 axisS, Vec3 axisT)
+            : origin(origin), axisS(axisS), axisT(axisT), ss(Dot(axisS, axisS)), tt(Dot(axisT, axisT)) {}
         Vec3 origin, axisS, axisT;
+        float ss, tt;  // the axes' squared lengths, asked for at every vertex
         Vec2 Local(Vec3 world) const;
     };
     // A label's layout, kept while what it depends on stays the same.
@@ -117,6 +120,7 @@ private:
     std::uint64_t m_frame = 0;
     std::size_t m_elements = 0;
     std::vector<Vertex> m_vertices;
+    bool m_uploaded = false;  // m_vertices are in m_vbo
     std::vector<Batch> m_world, m_screen;
     std::map<const Text*, LaidOutText> m_texts;
 };
