@@ -56,8 +56,8 @@ const Color& TargetLook::ColourOf(LookState state) const {
 }
 
 void TargetLook::Update() {
-    const float dt = GetEngine().DeltaTime();
-    if (m_pressedLeft > 0) m_pressedLeft -= dt;
+    // At rest (most looks of a large room) nothing below is needed, not even the frame time.
+    if (m_pressedLeft > 0) m_pressedLeft -= GetEngine().DeltaTime();
     const LookState state = State();
     if (state != m_shownState) {
         m_shownState = state;
@@ -65,7 +65,7 @@ void TargetLook::Update() {
         m_elapsed = 0;
     }
     if (m_elapsed >= m_transitionSeconds) return;
-    m_elapsed += dt;
+    m_elapsed += GetEngine().DeltaTime();
     const Color& to = ColourOf(state);
     const double d = m_transitionSeconds;
     const double t = m_elapsed < m_transitionSeconds ? m_elapsed : d;
