@@ -149,6 +149,8 @@ void ApplicationController::OpenDirectFilm() {
         item.Create(film.title, ContentType::Video, layout.view, film.folder, film.fileName, "", "");
         item.m_stereoSideBySide = layout.sideBySide;
         item.m_layoutFromShape = !film.layout;
+        // A file's four-channel track plays turned by the head when the file marks it ambisonic.
+        item.m_soundTrack = Platform::FilmSoundTrack::AmbisonicIfMarked;
         Utils::DebugLog("direct film " + film.folder + film.fileName + ", view " + ToString(layout.view) +
                         (film.layout ? "" : " until the frame's shape is known"));
         m_directFilm = item.GetHandle<ContentSelector>();

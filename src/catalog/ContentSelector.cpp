@@ -88,6 +88,7 @@ void ContentSelector::Create_Zephrin(const nlohmann::ordered_json& json, const s
             m_stereoSideBySide = layout->sideBySide;
         }
     }
+    m_soundTrack = record.Is("audio", "ambix") ? Platform::FilmSoundTrack::Ambisonic : Platform::FilmSoundTrack::AsIs;
     m_fisheyeFov =
         record.Has("fov") ? std::clamp(record.Float("fov"), kMinFisheyeFov, kMaxFisheyeFov) : kDefaultFisheyeFov;
     m_url.clear();

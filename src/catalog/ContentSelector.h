@@ -22,6 +22,7 @@
 #include "catalog/ContentRating.h"
 #include "catalog/ViewLayout.h"
 #include "framework/BaseEntity.h"
+#include "platform/audio/AmbisonicTrack.h"
 #include "platform/core/Handle.h"
 
 namespace Quenby {
@@ -46,6 +47,8 @@ public:
     bool m_stereoSideBySide = false;
     // A fisheye film's field of view, in degrees.
     float m_fisheyeFov = kDefaultFisheyeFov;
+    // How the film's sound plays: "audio": "ambix" in its record makes it ambisonic.
+    Platform::FilmSoundTrack m_soundTrack = Platform::FilmSoundTrack::AsIs;
     // A film opened directly whose name told no layout: its frame's shape decides once it is open.
     bool m_layoutFromShape = false;
     bool m_visibleByFilter = false;

@@ -83,9 +83,14 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         ->option_text("FILE")
         ->check(CLI::ExistingFile);
 
+    app.add_option("--spatial-sound", options.spatialSound,
+                   "on (default): a film's ambisonic sound turns with your head; off: it plays as it is, "
+                   "head-locked")
+        ->option_text("on|off")
+        ->check(CLI::IsMember({"on", "off"}));
     app.add_flag("--remember", options.remember,
-                 "Keep --server and --ca-file in the stored settings: later runs without them (the desktop's "
-                 "quenby:// handler) reach the same server");
+                 "Keep --server, --ca-file and --spatial-sound in the stored settings: later runs without them "
+                 "(the desktop's quenby:// handler) reach the same server");
     app.add_flag("--no-video-output", options.noVideoOutput,
                  "Headless: decode films without drawing their frames into the screens");
 

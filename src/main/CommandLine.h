@@ -27,7 +27,10 @@ struct CommandLine {
     std::string server;
     // A PEM file of certificates to trust besides the system's (a private server's CA).
     std::string caFile;
-    // Keep `server` and `caFile` in the stored settings for later runs without them.
+    // "on" or "off": films with an ambisonic track turned by the head, or played as they are;
+    // empty: the kept choice (SpatialSoundChoice).
+    std::string spatialSound;
+    // Keep `server`, `caFile` and `spatialSound` in the stored settings for later runs without them.
     bool remember = false;
     // Headless: decode films without drawing their frames.
     bool noVideoOutput = false;

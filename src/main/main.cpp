@@ -7,19 +7,24 @@
 
 #include "main/CommandLine.h"
 #include "main/ServerChoice.h"
+#include "main/SpatialSoundChoice.h"
 #include "net/RemoteApi.h"
+#include "platform/audio/FilmSpatialSound.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/curl/CurlWebService.h"
 #include "platform/gl/OffscreenCapture.h"
 #include "platform/headless/HeadlessRuntime.h"
 #include "platform/input/ScriptPlayer.h"
+#include "platform/media/LibavAmbisonicTrack.h"
 #include "platform/mpv/MpvVideoBackend.h"
 #include "platform/mqtt/MqttPushService.h"
 #include "platform/render/ScreenshotAction.h"
+#include "platform/sdl/SdlSoundOutput.h"
 #include "platform/sdl/SdlWindowRuntime.h"
 #include "platform/services/DeepLinkListener.h"
 #include "platform/services/DeviceIdentity.h"
+#include "platform/sofa/SofaHrtf.h"
 #include "platform/ui/InterfaceScriptActions.h"
 #include "scenes/SceneCatalog.h"
 #include "scenes/SceneLaunch.h"
@@ -53,6 +58,20 @@ void RouteLog(const CommandLine& options, const Platform::Folders& folders) {
     Platform::Log::OpenFile(file);
     Platform::Log::SetConsoleEnabled(false);
     std::fprintf(stderr, "quenby: the log goes to %s; warnings and errors also come here\n", file.c_str());
+}
+
+// Films' ambisonic tracks decoded by us, turned by the head and played through SDL audio. The
+// head-related responses are read at the first such film and kept.
+Platform::FilmSoundFactory SpatialSound(const std::string& caFile) {
+    auto responses = std::make_shared<std::shared_ptr<const Platform::HrirSet>>();
+    return [responses, caFile] {
+        if (!*responses)
+            *responses = std::make_shared<const Platform::HrirSet>(
+                Platform::SofaHrtf::Load(Platform::SofaHrtf::DefaultFile(), Platform::FilmSpatialSound::kSampleRate,
+                                         Platform::AmbisonicBinauralRenderer::SpeakerDirections()));
+        return std::make_unique<Platform::FilmSpatialSound>(std::make_unique<Platform::LibavAmbisonicTrack>(caFile),
+                                                            std::make_unique<Platform::SdlSoundOutput>(), **responses);
+    };
 }
 
 int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
@@ -98,6 +117,9 @@ int Run(const CommandLine& options) {
     video.caFile = server.caFile;
     video.audio = !options.headless;
     engine.SetVideoBackendFactory([video] { return std::make_unique<Platform::MpvVideoBackend>(video); });
+    // Headless runs have no sound at all.
+    const bool spatialSound = SpatialSoundChoice::Resolve(options, engine.GetSettings());
+    if (spatialSound && !options.headless) engine.SetFilmSoundFactory(SpatialSound(server.caFile));
     if (!options.push.empty())
         engine.SetPushService(std::make_unique<Platform::MqttPushService>(
             engine, *Platform::MqttAddress::Parse(options.push), options.headless));

@@ -195,7 +195,7 @@ void MediaManager::Play(ContentSelector& content) {
     m_resumeSeekPosition = Resume().Find(content.m_id);
     Utils::DebugLog("LOAD " + url);
     std::string refused;
-    Platform::Guard([&] { refused = Player().Load(url); });
+    Platform::Guard([&] { refused = Player().Load(url, content.m_soundTrack); });
     SetFSMState(EntityState::_MEDIAMANAGER_State, EntityState::MEDIAMANAGER_Loading);
     if (refused.empty()) return;
     // A film the player refuses at once ends here, as a failed one does, so the next play is

@@ -30,6 +30,7 @@ std::string Field(const ContentSelector& item, const std::string& name) {
     if (name == "view") return ToString(item.m_viewType);
     if (name == "layout") return item.m_stereoSideBySide ? "side by side" : "top and bottom";
     if (name == "fov") return number(item.m_fisheyeFov);
+    if (name == "sound") return item.m_soundTrack == Platform::FilmSoundTrack::Ambisonic ? "ambisonic" : "as is";
     if (name == "type") return ToString(item.m_contentType);
     if (name == "id") return std::to_string(item.m_id);
     if (name == "votes") return item.m_rating ? std::to_string(item.m_rating->m_numVotes) : "none";
@@ -141,6 +142,11 @@ TEST_F(ContentRecordsTest, PlatformRecords) {
          {{"view", "Stereo360"}, {"layout", "side by side"}},
          thumb},
         {"a view that is no text", {{"view", 3}}, {{"view", "Mono360"}}, "", "\"view\" is a JSON number"},
+        // Only "audio": "ambix" makes the sound ambisonic; anything else plays as it is.
+        {"audio ambix", {{"audio", "ambix"}}, {{"sound", "ambisonic"}}, thumb},
+        {"no audio", {{"audio", nullptr}}, {{"sound", "as is"}}, thumb},
+        {"audio other than ambix", {{"audio", "ambix2"}}, {{"sound", "as is"}}, thumb},
+        {"an audio that is no text", {{"audio", 1}}, {{"sound", "as is"}}, thumb},
         {"type in lower case", {{"type", "video"}}, {{"type", "Image"}}, thumb},
         {"no type", {{"type", nullptr}}, {{"type", "Image"}}, thumb},
         {"no name or info",

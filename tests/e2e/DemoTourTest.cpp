@@ -5,8 +5,6 @@
 
 #include <gmock/gmock.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +16,6 @@
 
 #include "platform/render/ImageDecoder.h"
 #include "platform/render/Texture2D.h"
-#include "support/ContentServerProcess.h"
-#include "support/Process.h"
 
 namespace Quenby::Testing {
 namespace {
@@ -28,19 +24,10 @@ namespace fs = std::filesystem;
 using Platform::Color32;
 using Platform::Texture2D;
 
+// The tour ran once before these tests (tests/e2e/run-demo-tour, a ctest fixture); its output stays
+// in the build tree for a person to look at.
 class DemoTour : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_out = fs::temp_directory_path() / ("quenby-tour-" + std::to_string(::getpid()));
-        // The window player of scripts/demo keeps its data beside the tour's output.
-        fs::create_directories(s_out / "window-player");
-        std::ofstream(s_out / "window-player" / "settings.json") << "{}";
-        s_run = RunProcess(std::string(QUENBY_SOURCE_DIR) + "/scripts/demo-tour",
-                           {s_out.string(), ContentServerProcess::ContentDir().string()},
-                           EnvironmentWith({std::string("QUENBY_BUILD_DIR=") + QUENBY_BINARY_DIR}));
-    }
-    static void TearDownTestSuite() { fs::remove_all(s_out); }
-
     static std::shared_ptr<Texture2D> Shot(const std::string& name) {
         std::ifstream in(s_out / (name + ".png"), std::ios::binary);
         std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -88,23 +75,19 @@ protected:
     }
     static bool Black(Color32 c) { return c.r < 16 && c.g < 16 && c.b < 16; }
 
-    static inline fs::path s_out;
-    static inline ProcessResult s_run;
+    static inline const fs::path s_out = fs::path(QUENBY_BINARY_DIR) / "demo-tour";
 };
 
 TEST_F(DemoTour, LeavesTheOtherFoldersOfItsOutputAlone) {
-    ASSERT_EQ(s_run.exitCode, 0) << s_run.err;
     EXPECT_TRUE(fs::exists(s_out / "window-player" / "settings.json"));
 }
 
-// One run of the tour (about 15 s), then each screenshot in turn.
 TEST_F(DemoTour, EachScreenshotShowsWhatItsNameSays) {
-    ASSERT_EQ(s_run.exitCode, 0) << s_run.out << s_run.err;
     for (const char* name :
          {"01-start-welcome", "02-start-choice", "03-phone-list", "04-phone-search", "05-phone-details",
           "06-phone-vote", "07-phone-film-360", "08-viewer-room", "09-viewer-category", "10-viewer-page-turn",
           "11-viewer-magazine", "12-controller-room", "13-controller-page-turn"})
-        ASSERT_TRUE(fs::exists(s_out / (std::string(name) + ".png"))) << name << "\n" << s_run.out;
+        ASSERT_TRUE(fs::exists(s_out / (std::string(name) + ".png"))) << name << ": see the tour's logs in " << s_out;
 
     // The layout check finds nothing wrong on any screen (each line names the problem and where).
     // The headset catalog's edges still lie beyond an eye's sight when looking at its middle: the

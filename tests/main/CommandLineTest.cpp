@@ -39,6 +39,7 @@ TEST(QuenbyCommand, BadOptionsAndValuesAreOneLineErrorsWithExitCode2) {
         {"--headless", "--script", "/no/such/script"},
         {"--headless", "--server", "http://localhost:8443"},
         {"--headless", "--modality", "Daydream"},
+        {"--headless", "--spatial-sound", "maybe"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
@@ -63,7 +64,7 @@ TEST(QuenbyCommand, HelpAndVersion) {
     auto help = RunProcess(kQuenby, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
-         {"--headless", "--fps", "--quit-after", "--data-dir", "--device", "--log-file", "--script"})
+         {"--headless", "--fps", "--quit-after", "--data-dir", "--device", "--log-file", "--script", "--spatial-sound"})
         EXPECT_THAT(help.out, HasSubstr(option));
     auto version = RunProcess(kQuenby, {"--version"});
     EXPECT_EQ(version.exitCode, 0);

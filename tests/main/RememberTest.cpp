@@ -1,4 +1,4 @@
-// --remember keeps the server and the CA file in the stored settings, so that a later run without
+// --remember keeps the server, the CA file and the spatial sound choice in the stored settings, so that a later run without
 // them, as the desktop's link handler starts `quenby LINK`, talks to the same server.
 
 #include <gmock/gmock.h>
@@ -29,20 +29,23 @@ TEST(Remember, TheKeptServerAndCaFileServeLaterRunsWithoutThem) {
     };
     auto settings = [&] { return nlohmann::json::parse(std::ifstream(dir / "data" / "settings.json")); };
 
-    auto kept = run({"--server", "https://127.0.0.1:9", "--ca-file", (dir / "ca.pem").string(), "--remember"});
+    auto kept = run({"--server", "https://127.0.0.1:9", "--ca-file", (dir / "ca.pem").string(), "--spatial-sound",
+                     "off", "--remember"});
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
     EXPECT_EQ(settings()["ServerUrl"], "https://127.0.0.1:9");
     EXPECT_EQ(settings()["CaFile"], (dir / "ca.pem").string());
+    EXPECT_EQ(settings()["SpatialSound"], "off");
 
     auto later = run({});
     ASSERT_EQ(later.exitCode, 0) << later.err;
     EXPECT_THAT(later.out, HasSubstr("https://127.0.0.1:9"));
 
     // Given once without --remember, another server is used and nothing kept changes.
-    auto other = run({"--server", "https://127.0.0.1:7"});
+    auto other = run({"--server", "https://127.0.0.1:7", "--spatial-sound", "on"});
     EXPECT_THAT(other.out, HasSubstr("https://127.0.0.1:7"));
     EXPECT_THAT(other.out, ::testing::Not(HasSubstr("https://127.0.0.1:9")));
     EXPECT_EQ(settings()["ServerUrl"], "https://127.0.0.1:9");
+    EXPECT_EQ(settings()["SpatialSound"], "off");
     fs::remove_all(dir);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/EntityDB.h"
 #include "input/InputManager.h"
 #include "input/InputTarget.h"
+#include "platform/audio/FilmSpatialSound.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -466,6 +467,42 @@ TEST_F(MediaManagerTest, TheSwitchButtonTogglesTheControls) {
     target.m_type = ButtonId::Button_Home;
     EntityDB::SendMessage("MediaManager", "", EntityMessage::UI_Click, MessageData(target));
     EXPECT_TRUE(media->TransportControlsVisible());
+}
+
+// A film sound whose track never opens: enough to see whether the player asked for one.
+class ClosedTrack : public Platform::AmbisonicTrack {
+public:
+    std::string Open(const std::string& url, int, bool) override { return "no track in " + url; }
+    std::size_t Read(float*, std::size_t) override { return 0; }
+    void Seek(int) override {}
+    void Cancel() override {}
+};
+class NoOutput : public Platform::SoundOutput {
+public:
+    std::string Start(int, Pull) override { return "no output"; }
+    int LatencyFrames() const override { return 0; }
+};
+
+TEST_F(MediaManagerTest, OnlyAFilmWhoseRecordSaysAmbixGetsOurSound) {
+    const Platform::HrirSet one{48000, {{{1, 0, 0}, {1}, {1}}}};
+    int made = 0;
+    engine.SetFilmSoundFactory([&] {
+        ++made;
+        return std::make_unique<Platform::FilmSpatialSound>(std::make_unique<ClosedTrack>(),
+                                                            std::make_unique<NoOutput>(), one);
+    });
+    for (const auto sound : {Platform::FilmSoundTrack::AsIs, Platform::FilmSoundTrack::Ambisonic}) {
+        const bool ambisonic = sound == Platform::FilmSoundTrack::Ambisonic;
+        SCOPED_TRACE(ambisonic ? "ambix" : "no audio");
+        made = 0;
+        content->m_soundTrack = sound;
+        Play();
+        EXPECT_EQ(made, ambisonic ? 1 : 0);
+        EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "SoundTrack off"), ambisonic ? 1 : 0);
+        EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
+        RunFrames(1);
+        fake->calls.clear();
+    }
 }
 
 }  // namespace

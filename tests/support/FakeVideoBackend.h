@@ -13,7 +13,7 @@ namespace Quenby::Testing {
 
 class FakeVideoBackend : public Platform::VideoBackend {
 public:
-    // "Load URL", "Play", "Pause", "Stop", "Unload", "SeekTo MS", in order.
+    // "Load URL", "Play", "Pause", "Stop", "Unload", "SeekTo MS", "SoundTrack on|off", in order.
     std::vector<std::string> calls;
     int position = 0, duration = 0, width = 0, height = 0;
     // Load answers this (empty: accepted).
@@ -49,6 +49,7 @@ public:
         calls.push_back("SeekTo " + std::to_string(milliseconds));
         position = milliseconds;
     }
+    void SetSoundTrack(bool on) override { calls.push_back(on ? "SoundTrack on" : "SoundTrack off"); }
     int PositionMs() const override { return position; }
     int DurationMs() const override { return duration; }
     int VideoWidth() const override { return width; }

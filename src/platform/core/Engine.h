@@ -31,6 +31,7 @@
 namespace Quenby::Platform {
 
 class Component;
+class FilmSpatialSound;
 class FramePump;
 class Scene;
 class SceneObject;
@@ -40,6 +41,8 @@ class VideoBackend;
 using SceneBuilder = std::function<void(Scene&)>;
 // Makes the decoder of one video player (see VideoPlayer).
 using VideoBackendFactory = std::function<std::unique_ptr<VideoBackend>()>;
+// Makes the head-turned sound of one film with an ambisonic track (see VideoPlayer).
+using FilmSoundFactory = std::function<std::unique_ptr<FilmSpatialSound>()>;
 
 enum class SceneLoadMode { Replace, Background };
 
@@ -115,6 +118,10 @@ public:
     // What makes the video players' decoders; none: a player's Load fails and says so.
     void SetVideoBackendFactory(VideoBackendFactory factory) { m_videoBackends = std::move(factory); }
     const VideoBackendFactory& GetVideoBackendFactory() const { return m_videoBackends; }
+    // What plays films' ambisonic tracks turned by the head; none (spatial sound off, or a run
+    // without sound): the video decoder plays every track as it is.
+    void SetFilmSoundFactory(FilmSoundFactory factory) { m_filmSounds = std::move(factory); }
+    const FilmSoundFactory& GetFilmSoundFactory() const { return m_filmSounds; }
     // Work handed over from other threads, run in the notification step.
     MainThreadQueue& GetMainThread() { return m_mainThread; }
     // What background services call to wake a runtime sleeping between frames (any thread). A
@@ -206,6 +213,7 @@ private:
     std::unique_ptr<StoredSettings> m_settings;
     ScreenCapture* m_screenCapture = nullptr;
     VideoBackendFactory m_videoBackends;
+    FilmSoundFactory m_filmSounds;
     TextResources m_textResources;
     XRDevice m_xr;
     DeepLinkListener m_deepLinks;

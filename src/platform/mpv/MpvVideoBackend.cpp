@@ -69,6 +69,13 @@ struct MpvVideoBackend::Impl {
     Clock::time_point lastProgress;
     int position = 0, duration = 0, width = 0, height = 0;
     std::vector<std::uint8_t> pixels;
+    std::string lastLine;  // mpv's last log line, and how often it came again since
+    int repeats = 0;
+
+    void SayRepeats() {
+        if (repeats > 0) Log::Line(lastLine + " (" + std::to_string(repeats) + " more times)");
+        repeats = 0;
+    }
 
     static void OnWakeup(void* self) { static_cast<Impl*>(self)->Signal(); }
     static void OnRenderUpdate(void* self) {
@@ -131,7 +138,15 @@ struct MpvVideoBackend::Impl {
                     silent = true;
                     break;
                 }
-                Log::Line(std::string("mpv: [") + m->prefix + "] " + text);
+                std::string line = std::string("mpv: [") + m->prefix + "] " + text;
+                // A decoder that fails on every frame says so once, and how often it repeated.
+                if (line == lastLine) {
+                    ++repeats;
+                    break;
+                }
+                SayRepeats();
+                Log::Line(line);
+                lastLine = std::move(line);
                 break;
             }
             case MPV_EVENT_START_FILE:
@@ -236,6 +251,7 @@ MpvVideoBackend::MpvVideoBackend(const MpvOptions& options) : m(std::make_unique
 }
 
 MpvVideoBackend::~MpvVideoBackend() {
+    m->SayRepeats();
     if (m->render) mpv_render_context_free(m->render);
     mpv_terminate_destroy(m->mpv);
 }
@@ -243,6 +259,8 @@ MpvVideoBackend::~MpvVideoBackend() {
 VideoOutput MpvVideoBackend::Output() const { return m->options.output; }
 
 std::string MpvVideoBackend::Load(const std::string& url) {
+    m->SayRepeats();
+    m->lastLine.clear();
     m->url = url;
     m->position = m->duration = m->width = m->height = 0;
     m->started = false;
@@ -280,6 +298,13 @@ void MpvVideoBackend::SeekTo(int milliseconds) {
     std::snprintf(seconds, sizeof seconds, "%.3f", milliseconds / 1000.0);
     m->Command({"seek", seconds, "absolute"});
     m->lastProgress = Clock::now();
+}
+
+void MpvVideoBackend::SetSoundTrack(bool on) {
+    // "aid" is also the option of later files, so the choice holds across loads.
+    if (int e = mpv_set_property_string(m->mpv, "aid", on ? "auto" : "no"); e < 0)
+        Log::Line(std::string("MpvVideoBackend: mpv refused to turn the sound track ") + (on ? "on" : "off") + ": " +
+                  mpv_error_string(e));
 }
 
 int MpvVideoBackend::PositionMs() const {

@@ -42,6 +42,7 @@ public:
     void Stop() override;
     void Unload() override;
     void SeekTo(int milliseconds) override;
+    void SetSoundTrack(bool on) override;
     int PositionMs() const override;
     int DurationMs() const override;
     int VideoWidth() const override;

@@ -76,6 +76,9 @@ public:
     // Closes the file; no event of it comes afterwards.
     virtual void Unload() = 0;
     virtual void SeekTo(int milliseconds) = 0;
+    // Whether the decoder plays the film's sound track (on until told otherwise; kept across
+    // loads). Off while the sound is played elsewhere; the film then keeps time by the clock.
+    virtual void SetSoundTrack(bool on) = 0;
 
     // What the decoder reports now; 0 while it does not know.
     virtual int PositionMs() const = 0;

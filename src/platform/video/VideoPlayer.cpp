@@ -5,8 +5,12 @@
 #include <exception>
 #include <utility>
 
+#include "platform/audio/FilmSpatialSound.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture2D.h"
 
@@ -30,10 +34,13 @@ std::pair<int, int> TextureSize(int width, int height) {
 
 }  // namespace
 
+VideoPlayer::VideoPlayer() = default;
+
 VideoPlayer::~VideoPlayer() { Detach(); }
 
 void VideoPlayer::OnDestroy() {
     Detach();
+    m_sound.reset();
     m_backend.reset();
 }
 
@@ -42,7 +49,7 @@ void VideoPlayer::Detach() {
     m_pumping = false;
 }
 
-std::string VideoPlayer::Load(const std::string& url) {
+std::string VideoPlayer::Load(const std::string& url, FilmSoundTrack sound) {
     if (!StartsWith(url, "https://") && !StartsWith(url, "file://"))
         return "VideoPlayer: refused \"" + url + "\": only https:// and file:// addresses play";
     if (!m_backend) {
@@ -63,9 +70,57 @@ std::string VideoPlayer::Load(const std::string& url) {
     ++m_generation;
     m_firstFrameSent = false;
     m_state = VideoState::NotReady;
+    StartSpatialSound(url, sound);
     std::string refused = m_backend->Load(url);
     m_opening = refused.empty();
+    if (!m_opening) StopSpatialSound();
     return refused;
+}
+
+void VideoPlayer::StartSpatialSound(const std::string& url, FilmSoundTrack sound) {
+    StopSpatialSound();
+    const FilmSoundFactory& factory = GetEngine().GetFilmSoundFactory();
+    if (sound == FilmSoundTrack::AsIs || !factory) return;
+    try {
+        m_sound = factory();
+    } catch (const std::exception& e) {
+        Log::Line(std::string("VideoPlayer: no head-turned sound for ") + url + ": " + e.what());
+        return;
+    }
+    if (!m_sound) return;
+    m_sound->Open(url, sound == FilmSoundTrack::AmbisonicIfMarked);
+    // A track the catalog calls ambisonic is ours from the start; a file's own mark is known
+    // once the track is open.
+    if (sound == FilmSoundTrack::Ambisonic) SetSoundTrack(false);
+}
+
+void VideoPlayer::StopSpatialSound() {
+    m_sound.reset();
+    SetSoundTrack(true);
+}
+
+void VideoPlayer::SetSoundTrack(bool on) {
+    if (on != m_trackOff) return;
+    m_backend->SetSoundTrack(on);
+    m_trackOff = !on;
+}
+
+// Each frame: the backend's track goes off once our sound plays (or back on when it cannot), and
+// the sound follows the film's position.
+void VideoPlayer::FollowSpatialSound() {
+    if (!m_sound) return;
+    m_sound->Follow(Position(), m_state == VideoState::Playing && m_firstFrameSent);
+    switch (m_sound->GetStatus()) {
+        case FilmSpatialSound::Status::Opening:
+            break;
+        case FilmSpatialSound::Status::Refused:
+            Log::Line("VideoPlayer: the film's sound plays as it is: " + m_sound->Refusal());
+            StopSpatialSound();
+            break;
+        case FilmSpatialSound::Status::Playing:
+            SetSoundTrack(false);
+            break;
+    }
 }
 
 void VideoPlayer::Play() {
@@ -87,6 +142,7 @@ void VideoPlayer::Stop() {
     if (m_state == VideoState::Ready || m_state == VideoState::Playing || m_state == VideoState::Paused ||
         m_state == VideoState::End) {
         m_backend->Stop();
+        if (m_sound) m_sound->SeekTo(0);
         m_state = VideoState::Stopped;
     }
 }
@@ -94,13 +150,16 @@ void VideoPlayer::Stop() {
 void VideoPlayer::Unload() {
     if (!m_backend) return;
     m_backend->Unload();
+    StopSpatialSound();
     ++m_generation;
     m_state = VideoState::NotReady;
     m_opening = false;
 }
 
 void VideoPlayer::SeekTo(int milliseconds) {
-    if (m_backend && Seekable(m_state)) m_backend->SeekTo(std::max(0, milliseconds));
+    if (!m_backend || !Seekable(m_state)) return;
+    m_backend->SeekTo(std::max(0, milliseconds));
+    if (m_sound) m_sound->SeekTo(std::max(0, milliseconds));
 }
 
 void VideoPlayer::SeekToFraction(float fraction) {
@@ -131,6 +190,9 @@ bool VideoPlayer::RenderToFramebuffer(const GlFramebuffer& target) {
 
 void VideoPlayer::Poll() {
     if (!m_backend) return;
+    // The head turns the sound before any wait for the film's clock.
+    if (m_sound)
+        if (Camera* camera = Camera::Drawn()) m_sound->SetHeadRotation(camera->GetTransform().Rotation());
     if (m_backend->PlaysInWallTime() && (m_opening || m_state == VideoState::Playing)) PaceToWallTime();
     unsigned generation = m_generation;
     for (const VideoEvent& event : m_backend->TakeEvents()) {
@@ -141,6 +203,7 @@ void VideoPlayer::Poll() {
     if (generation != m_generation || !m_backend) return;
     if (m_output == VideoOutput::Texture) DrawFrame();
     if (std::exchange(m_frameRendered, false)) FrameShown();
+    FollowSpatialSound();
 }
 
 void VideoPlayer::PaceToWallTime() {

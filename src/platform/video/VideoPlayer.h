@@ -22,6 +22,12 @@
 // A notification whose receiver is empty is dropped. A receiver may call the player (Stop,
 // Unload, Load...); events of a file it unloads are not delivered.
 //
+// Sound: a file loaded with FilmSoundTrack::Ambisonic (or AmbisonicIfMarked, when the file marks
+// its track so) has its sound played by the engine's film sound (FilmSpatialSound), turned by the
+// head of the drawn camera every frame and kept in step with the film's position; the backend's own
+// track is off meanwhile. Without a film sound factory, or when the track cannot be played so (not
+// four channels, no sound device), the backend plays the track as it is.
+//
 // States follow VideoState; Seek, position and duration answer only in the states noted below.
 // Time: a backend that plays in wall time holds the headless frame loop to wall time (in Poll)
 // while a file opens or plays, so the film and the virtual clock advance together.
@@ -31,12 +37,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AmbisonicTrack.h"
 #include "platform/core/Component.h"
 #include "platform/core/FramePump.h"
 #include "platform/video/VideoBackend.h"
 
 namespace Quenby::Platform {
 
+class FilmSpatialSound;
 class Material;
 
 enum class VideoState { NotReady = 0, Ready = 1, End = 2, Playing = 3, Paused = 4, Stopped = 5, Error = 6 };
@@ -46,7 +54,7 @@ public:
     // Texture output: the largest side of the frame texture; larger films are scaled down.
     static constexpr int kMaxTextureSide = 2048;
 
-    VideoPlayer() = default;
+    VideoPlayer();
     ~VideoPlayer() override;
 
     // Scene setting: the materials whose main texture shows the frames (Texture output).
@@ -59,8 +67,8 @@ public:
 
     // Starts loading `url`; an earlier file is unloaded first. Returns an empty text, or what
     // refused it at once (no backend, an address that is neither "https://" nor "file://", the
-    // backend's own refusal); no notification follows a refusal.
-    std::string Load(const std::string& url);
+    // backend's own refusal); no notification follows a refusal. `sound` says how its sound plays.
+    std::string Load(const std::string& url, FilmSoundTrack sound = FilmSoundTrack::AsIs);
     // From Ready, Paused or Stopped; otherwise nothing.
     void Play();
     // Only when initialised and playing.
@@ -85,6 +93,8 @@ public:
     // Whether the player has its backend (from the first Load on).
     bool IsInitialised() const { return m_backend != nullptr; }
     VideoOutput Output() const { return m_output; }
+    // The head-turned sound of the file loaded now, while it plays so; none otherwise.
+    const FilmSpatialSound* SpatialSound() const { return m_sound.get(); }
     // Texture output: the texture the frames are drawn into; none before the first frame.
     const std::shared_ptr<Texture2D>& FrameTexture() const { return m_texture; }
 
@@ -109,10 +119,17 @@ private:
     void FrameShown();
     void PaceToWallTime();
     void Detach();
+    void StartSpatialSound(const std::string& url, FilmSoundTrack sound);
+    void StopSpatialSound();
+    void FollowSpatialSound();
+    void SetSoundTrack(bool on);
 
     std::unique_ptr<VideoBackend> m_backend;
     VideoOutput m_output = VideoOutput::None;
     std::shared_ptr<Texture2D> m_texture;
+    std::unique_ptr<FilmSpatialSound> m_sound;
+    // The backend's own track is off (our sound plays it, or is about to).
+    bool m_trackOff = false;
     VideoState m_state = VideoState::NotReady;
     // Bumped by every Load and Unload: events collected for an older file are dropped.
     unsigned m_generation = 0;
