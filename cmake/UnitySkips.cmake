@@ -3,6 +3,8 @@
 # precompiled ones, defines too. They compile alone and without the precompiled headers; the
 # others of their target in batches.
 set(quenby_unity_skips
+  server/core/CatalogEdits.cpp
+  server/core/CatalogWriter.cpp
   server/core/ConsoleHandlers.cpp
   server/core/FilmImport.cpp
   server/core/MediaAnswer.cpp
@@ -34,4 +36,7 @@ set(quenby_unity_skips
   tests/playback/MediaManagerTest.cpp
   tests/playback/TransportControlTest.cpp
   tests/server/CatalogTest.cpp
+  tests/server/CatalogWriterTest.cpp
+  tests/server/ConsoleCatalogTest.cpp
+  tests/server/ConsoleHandlersTest.cpp
 )

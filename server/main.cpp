@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     app.add_option("--send-timeout", options.sendTimeout,
                    "Seconds a client may take no bytes of an answer before it is dropped")
         ->capture_default_str();
+    app.add_option("--max-upload-mib", options.maxUploadMib, "Largest film the console takes, in MiB")
+        ->capture_default_str();
     FilmRequest film;
     CLI::Option* addFilm =
         app.add_option("--add-film", film.file,

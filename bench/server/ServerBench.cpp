@@ -5,11 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/ApiHandlers.h"
 #include "core/LiveCatalog.h"
@@ -73,6 +77,43 @@ void SqliteVote(benchmark::State& state) {
     }
 }
 BENCHMARK(SqliteVote)->Unit(benchmark::kMicrosecond);
+
+// The store's part of VoteLatency: VOTERS threads, each a device, cast 300 votes each through the
+// store's one writer, with no connection or TLS in the way. p50 and p99 of one vote; the one-voter
+// run is the floor.
+void StoreVoteLatency(benchmark::State& state) {
+    const int voters = static_cast<int>(state.range(0));
+    Fixture fixture;
+    std::vector<int> devices;
+    for (int index = 0; index < voters; ++index) {
+        devices.push_back(fixture.store->RegisterDevice("voter-" + std::to_string(index), "bench"));
+    }
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        std::vector<std::vector<double>> perVoter(voters);
+        std::vector<std::thread> threads;
+        for (int index = 0; index < voters; ++index) {
+            threads.emplace_back([&, index] {
+                for (int vote = 0; vote < 300; ++vote) {
+                    const auto cast = std::chrono::steady_clock::now();
+                    fixture.store->CastVote(devices[index], vote % kContents + 1, vote % 5 + 1);
+                    perVoter[index].push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cast).count());
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (const auto& some : perVoter) {
+            latencies.insert(latencies.end(), some.begin(), some.end());
+        }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["p50_ms"] = latencies[latencies.size() / 2];
+    state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+}
+BENCHMARK(StoreVoteLatency)->Arg(1)->Arg(16)->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SqliteSummaries(benchmark::State& state) {
     Fixture fixture;

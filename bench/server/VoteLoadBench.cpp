@@ -3,14 +3,20 @@
 // are answered. Reports the median and 99th percentile of one vote (request to answer), the votes
 // per second and the server's processor time per vote; the one-client run is the floor the others
 // compare with. Clients and server share the processors, so once they are all busy the latency
-// is the queue for them.
+// is the queue for them; SERVER_CPUS (a list such as 2-5 or 2,4) puts the server's threads on
+// processors of their own, the clients staying on the bench's (taskset -c 6-13 bench_server).
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,8 +30,37 @@ namespace {
 
 constexpr int kVotesPerClient = 300;
 
+// Every thread of the process on the processors SERVER_CPUS lists, if it is set. The main thread
+// goes first, so that threads it starts meanwhile inherit the set.
+void PinToServerCpus(pid_t pid) {
+    const char* list = std::getenv("SERVER_CPUS");
+    if (list == nullptr || *list == '\0') {
+        return;
+    }
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    std::istringstream parts(list);
+    std::string part;
+    while (std::getline(parts, part, ',')) {
+        const std::size_t dash = part.find('-');
+        const int first = std::stoi(part.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(part.substr(dash + 1));
+        for (int cpu = first; cpu <= last; ++cpu) {
+            CPU_SET(cpu, &cpus);
+        }
+    }
+    if (sched_setaffinity(pid, sizeof cpus, &cpus) != 0) {
+        throw std::runtime_error(std::string("cannot put quenby-server on processors SERVER_CPUS=") + list);
+    }
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        sched_setaffinity(std::stoi(task.path().filename().string()), sizeof cpus, &cpus);
+    }
+}
+
 // The program on a test content folder.
 struct Served {
+    Served() { PinToServerCpus(program.Pid()); }
+
     TestContent content;
     ServerProgram program{content.Dir()};
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -202,8 +203,10 @@ ApiReply ApiHandlers::DeviceRatings(std::string_view deviceId) const {
     });
 }
 
-ApiReply ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request) const {
-    return Answer("vote", [&] {
+void ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request,
+                       const std::function<void(ApiReply)>& answer) const {
+    // Empty (no body) once the vote is on its way: the answer then comes after the commit.
+    const ApiReply refusal = Guarded("vote", [&] {
         const int device = RegisteredDevice(deviceId);
         const Json object = RequestObject(request);
         const int contentId = IntegerMember(object, "content_id", "content_id");
@@ -219,9 +222,19 @@ ApiReply ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request)
         if (!m_catalog.Current().catalog->HasContent(contentId)) {
             throw ApiError(kNotFound, "content " + std::to_string(contentId) + " is not in the catalog");
         }
-        const RatingSummary summary = m_store.CastVote(device, contentId, *stars);
-        return Reply{{"content_id", contentId}, {"ratings", summary.ToJson()}};
+        m_store.CastVoteThen(device, contentId, *stars, [this, contentId, answer](const VoteOutcome& outcome) {
+            answer(Answer("vote", [&] {
+                if (!outcome.summary) {
+                    throw std::runtime_error(outcome.failure);
+                }
+                return Reply{{"content_id", contentId}, {"ratings", outcome.summary->ToJson()}};
+            }));
+        });
+        return ApiReply{};
     });
+    if (refusal.body) {
+        answer(refusal);
+    }
 }
 
 }  // namespace QuenbyServer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,9 @@ public:
     ApiReply DeviceRatings(std::string_view deviceId) const;
 
     // POST /ws/device/{id}/rate, {"content_id", "rating"} → data {"content_id", "ratings": summary}.
-    // A rating of -1 withdraws the device's vote.
-    ApiReply Rate(std::string_view deviceId, const ApiRequest& request) const;
+    // A rating of -1 withdraws the device's vote. `answer` gets the reply: at once for a request
+    // refused, else on the store's writing thread once the vote is committed. It must not throw.
+    void Rate(std::string_view deviceId, const ApiRequest& request, const std::function<void(ApiReply)>& answer) const;
 
     static ApiReply Error(int status, const std::string& message);
 

@@ -14,6 +14,7 @@
 #include "core/MediaAnswer.h"
 #include "core/MediaLibrary.h"
 #include "core/OperatorPassword.h"
+#include "core/PendingWork.h"
 #include "core/ServerLog.h"
 #include "core/ServerOptions.h"
 #include "core/WorkerPool.h"
@@ -113,21 +114,34 @@ HttpResponse Refusal(int status, const std::string& message) {
 HttpResponse AsResponse(const ApiReply& reply) { return reply.ToHttpResponse(); }
 HttpResponse AsResponse(HttpResponse response) { return response; }
 
+// A vote's answer on its way from the store's writer. The ticket goes back only after the
+// respond, and with it the connection it may be the last to hold, is gone.
+struct PendingAnswer {
+    std::shared_ptr<void> ticket;
+    HttpsEngine::Respond respond;
+
+    void operator()(const ApiReply& reply) const { respond(AsResponse(reply)); }
+};
+
 }  // namespace
 
 struct ContentServer::Impl {
-    Impl(const ServerOptions& serverOptions, Store& serverStore, const LiveCatalog& serverCatalog,
+    Impl(const ServerOptions& serverOptions, Store& serverStore, LiveCatalog& serverCatalog,
          const MediaLibrary& serverMedia)
         : options(serverOptions),
           store(serverStore),
           catalog(serverCatalog),
           media(serverMedia),
           consoleSessions([file = options.OperatorPasswordFile()] { return OperatorPassword::Load(file); }),
-          console(consoleSessions, catalog),
+          console(consoleSessions, catalog, media, store,
+                  {options.contentDir, options.UploadDir(), options.maxUploadMib * 1024 * 1024}),
           engine(
               options.EngineSettings(), [this](SSL_CTX& context) { SetUpTls(context, options); },
               [this](HttpRequest request, HttpsEngine::Respond respond) { Handle(std::move(request), respond); },
-              Refusal) {}
+              Refusal,
+              [this](const HttpRequest& head) {
+                  return ConsoleHandlers::Serves(head.path) ? console.PlanBody(head) : HttpsEngine::BodyPlan{};
+              }) {}
 
     void Handle(HttpRequest request, const HttpsEngine::Respond& respond);
     HttpResponse ServeMedia(const HttpRequest& request) const;
@@ -135,10 +149,13 @@ struct ContentServer::Impl {
     // Runs `work` on a store thread and answers with its reply; a failure answers 500.
     template <class Work>
     void OnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work);
+    // The same for `work` that answers through the respond it is given, now or later.
+    template <class Work>
+    void AnswerOnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work);
 
     const ServerOptions& options;
     Store& store;
-    const LiveCatalog& catalog;
+    LiveCatalog& catalog;
     const MediaLibrary& media;
     ConsoleSessions consoleSessions;
     ConsoleHandlers console;
@@ -146,22 +163,30 @@ struct ContentServer::Impl {
     std::optional<ApiHandlers> handlers;
 
     HttpsEngine engine;
+    // Votes the store has yet to answer: they answer through the engine, so it stays until the last.
+    PendingWork votes;
     // Declared after the engine: its threads end, answering what they hold, before the engine goes.
     WorkerPool storeThreads{kStoreThreads};
 };
 
 template <class Work>
 void ContentServer::Impl::OnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work) {
+    AnswerOnStoreThread(std::move(request), respond,
+                        [work](const ApiHandlers& api, const HttpRequest& call, const HttpsEngine::Respond& answer) {
+                            answer(AsResponse(work(api, call)));
+                        });
+}
+
+template <class Work>
+void ContentServer::Impl::AnswerOnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work) {
     storeThreads.Post([this, request = std::move(request), respond, work] {
-        HttpResponse response;
         try {
-            response = AsResponse(work(*handlers, request));
+            work(*handlers, request, respond);
         } catch (const std::exception& failure) {
             ServerLog::Write(request.method + " " + UrlText::Escaped(request.target) + " failed: " + failure.what());
-            response = Refusal(500, request.method + " " + UrlText::Escaped(request.target) +
-                                        " failed on the server; its log tells why");
+            respond(Refusal(500, request.method + " " + UrlText::Escaped(request.target) +
+                                     " failed on the server; its log tells why"));
         }
-        respond(std::move(response));
     });
 }
 
@@ -189,9 +214,13 @@ void ContentServer::Impl::Handle(HttpRequest request, const HttpsEngine::Respond
         OnStoreThread(std::move(request), respond,
                       [id = *device](const ApiHandlers& api, const HttpRequest&) { return api.DeviceRatings(id); });
     } else if (const auto voter = DeviceIn(path, "/rate"); post && voter) {
-        OnStoreThread(std::move(request), respond, [id = *voter](const ApiHandlers& api, const HttpRequest& posted) {
-            return api.Rate(id, ToApiRequest(posted));
-        });
+        // The store thread checks the vote and hands it to the store's writer, which answers after
+        // the commit: the store thread is free for the next request meanwhile.
+        AnswerOnStoreThread(std::move(request), respond,
+                            [id = *voter, ticket = votes.Ticket()](const ApiHandlers& api, const HttpRequest& posted,
+                                                                   const HttpsEngine::Respond& answer) {
+                                api.Rate(id, ToApiRequest(posted), PendingAnswer{ticket, answer});
+                            });
     } else if (const std::string allowed = AllowedMethods(path); !allowed.empty()) {
         HttpResponse refusal = Refusal(
             405, request.method + " is not allowed on " + UrlText::Escaped(request.path) + " (only " + allowed + ")");
@@ -216,7 +245,7 @@ HttpResponse ContentServer::Impl::ServeMedia(const HttpRequest& request) const {
     return MediaAnswer::For(request, std::move(file), type);
 }
 
-ContentServer::ContentServer(const ServerOptions& options, Store& store, const LiveCatalog& catalog,
+ContentServer::ContentServer(const ServerOptions& options, Store& store, LiveCatalog& catalog,
                              const MediaLibrary& media)
     : m_impl(std::make_unique<Impl>(options, store, catalog, media)) {}
 

@@ -23,7 +23,7 @@ struct ServerOptions;
 class ContentServer {
 public:
     // Loads the certificate and key; throws, naming the file, when they cannot be used.
-    ContentServer(const ServerOptions& options, Store& store, const LiveCatalog& catalog, const MediaLibrary& media);
+    ContentServer(const ServerOptions& options, Store& store, LiveCatalog& catalog, const MediaLibrary& media);
     ~ContentServer();
 
     // Binds the listening socket and returns the port bound; from here on connections queue until

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -19,8 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Catalog.h"
+#include "core/CatalogWriter.h"
 #include "core/FilmProbe.h"
-#include "core/MediaLibrary.h"
 #include "core/ToolRun.h"
 #include "core/ViewGuess.h"
 
@@ -113,8 +112,8 @@ private:
 };
 
 // A file name that stays one plain segment below media/ (no backslash, no control characters).
-std::string PlainName(const fs::path& file) {
-    std::string name = file.filename().string();
+std::string PlainName(const std::string& fileName) {
+    std::string name = fs::path(fileName).filename().string();
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f; },
         '_');
@@ -190,16 +189,6 @@ std::vector<std::string> SplitTags(const std::string& text) {
     return tags;
 }
 
-// The catalog as it is, checked with the server's loader first, or a new empty one.
-Json ReadCatalog(const fs::path& catalogFile, const fs::path& mediaDir) {
-    if (!fs::exists(catalogFile)) {
-        return Json{{"owner_id", Catalog::kDefaultOwnerId}, {"contents", Json::array()}};
-    }
-    Catalog::Load(catalogFile, MediaLibrary(mediaDir));
-    std::ifstream stream(catalogFile);
-    return Json::parse(stream);
-}
-
 int NextFreeId(const Json& catalog) {
     int highest = 0;
     for (const Json& content : catalog["contents"]) highest = std::max(highest, content["id"].get<int>());
@@ -209,37 +198,31 @@ int NextFreeId(const Json& catalog) {
     return highest + 1;
 }
 
-// Writes the catalog beside the old one, checks it with the server's loader and only then
-// renames it over the old one, keeping the old file's permissions.
-void ReplaceCatalog(const fs::path& catalogFile, const Json& catalog, const fs::path& mediaDir, Undo& undo) {
-    std::string temporary = (catalogFile.parent_path() / ".catalog.json.XXXXXX").string();
-    FileHandle file(::mkstemp(temporary.data()));
-    if (file.Get() < 0) FailWithErrno("cannot write a new catalog beside", catalogFile);
-    undo.Made(temporary);
-    struct stat old {};
-    const mode_t mode = ::stat(catalogFile.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const std::string text = catalog.dump(2) + "\n";
-    if (::fchmod(file.Get(), mode) != 0 ||
-        ::write(file.Get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        ::fsync(file.Get()) != 0 || !file.Close()) {
-        FailWithErrno("cannot write", temporary);
+// Moves an upload onto the file reserved for it (same folder tree, so one rename), copying only
+// when the media folder is on another file system.
+void MoveInto(const fs::path& upload, FileHandle target, const fs::path& targetFile, const InterruptGuard& interrupt) {
+    // The upload was made private to the server; the film gets the reserved file's permissions.
+    struct stat reserved {};
+    if (::fstat(target.Get(), &reserved) != 0) FailWithErrno("cannot read the permissions of", targetFile);
+    if (::rename(upload.c_str(), targetFile.c_str()) == 0) {
+        if (::chmod(targetFile.c_str(), reserved.st_mode & 07777) != 0)
+            FailWithErrno("cannot set the permissions of", targetFile);
+        return;
     }
-    try {
-        Catalog::Load(temporary, MediaLibrary(mediaDir));
-    } catch (const std::runtime_error& failure) {
-        throw std::runtime_error("the new catalog for " + catalogFile.string() + " would not load: " + failure.what());
-    }
-    if (::rename(temporary.c_str(), catalogFile.c_str()) != 0) FailWithErrno("cannot replace", catalogFile);
+    if (errno != EXDEV) FailWithErrno("cannot move the upload to", targetFile);
+    CopyInto(upload, std::move(target), targetFile, interrupt);
 }
 
 }  // namespace
 
 FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest& request) {
+    const std::string fileName = request.fileName.empty() ? request.file.filename().string() : request.fileName;
+    const std::string film = request.moveFile ? "the upload " + fileName : "--add-film " + request.file.string();
     if (!fs::is_directory(contentDir)) {
         throw std::runtime_error("--content " + contentDir.string() + ": no such folder");
     }
     if (!fs::is_regular_file(request.file)) {
-        throw std::runtime_error("--add-film " + request.file.string() + ": no such file");
+        throw std::runtime_error(film + ": no such file");
     }
     std::optional<ViewType> view;
     if (!request.view.empty()) {
@@ -250,28 +233,31 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
     }
     const fs::path mediaDir = contentDir / "media";
     const InterruptGuard interrupt;
+    const CatalogWriter writer(contentDir);
     Added added;
-    added.catalogFile = contentDir / "catalog.json";
-    Json catalog = ReadCatalog(added.catalogFile, mediaDir);
+    added.catalogFile = writer.File();
+    writer.Read();
     const FilmFacts facts = FilmProbe::Probe(request.file);
     if (facts.still) {
         throw std::runtime_error(
-            "--add-film " + request.file.string() +
-            ": a still picture, not a film (a poster goes into the catalog by hand, as type IMAGE)");
+            film + ": a still picture, not a film (a poster goes into the catalog by hand, as type IMAGE)");
     }
-    if (!view) view = ViewGuess::Guess(request.file.filename().string(), facts);
+    if (!view) view = ViewGuess::Guess(fileName, facts);
     added.view = *view;
-    added.id = NextFreeId(catalog);
-    added.name = request.title.empty() ? ViewGuess::TitleOf(request.file.filename().string()) : request.title;
+    added.name = request.title.empty() ? ViewGuess::TitleOf(fileName) : request.title;
 
     Undo undo;
     undo.MakeFolders(mediaDir / kFilmsFolder);
     undo.MakeFolders(mediaDir / kThumbsFolder);
-    const fs::path plain = PlainName(request.file);
+    const fs::path plain = PlainName(fileName);
     auto [filmName, filmFile] =
         ReserveFile(mediaDir / kFilmsFolder, plain.stem().string(), plain.extension().string(), undo);
     added.media = std::string(kFilmsFolder) + "/" + filmName;
-    CopyInto(request.file, std::move(filmFile), mediaDir / added.media, interrupt);
+    if (request.moveFile) {
+        MoveInto(request.file, std::move(filmFile), mediaDir / added.media, interrupt);
+    } else {
+        CopyInto(request.file, std::move(filmFile), mediaDir / added.media, interrupt);
+    }
     const std::string thumbName =
         ReserveFile(mediaDir / kThumbsFolder, fs::path(filmName).stem().string(), ".jpg", undo).first;
     added.thumbnail = std::string(kThumbsFolder) + "/" + thumbName;
@@ -280,14 +266,16 @@ FilmImport::Added FilmImport::Add(const fs::path& contentDir, const FilmRequest&
 
     std::vector<std::string> tags = SplitTags(request.tags);
     if (tags.empty()) tags.push_back(Is360(added.view) ? "#livevr" : "#live");
-    Json content{
-        {"id", added.id},       {"name", added.name},           {"type", "VIDEO"}, {"view", ToString(added.view)},
-        {"media", added.media}, {"thumbnail", added.thumbnail}, {"tags", tags}};
-    if (!request.info.empty()) content["info"] = request.info;
-    if (facts.ambisonic) content["audio"] = "ambix";
-    catalog["contents"].push_back(std::move(content));
-    interrupt.StopIfInterrupted("adding the content to " + added.catalogFile.string());
-    ReplaceCatalog(added.catalogFile, catalog, mediaDir, undo);
+    writer.Change([&](Json& catalog) {
+        added.id = NextFreeId(catalog);
+        Json content{
+            {"id", added.id},       {"name", added.name},           {"type", "VIDEO"}, {"view", ToString(added.view)},
+            {"media", added.media}, {"thumbnail", added.thumbnail}, {"tags", tags}};
+        if (!request.info.empty()) content["info"] = request.info;
+        if (facts.ambisonic) content["audio"] = "ambix";
+        catalog["contents"].push_back(std::move(content));
+        interrupt.StopIfInterrupted("adding the content to " + added.catalogFile.string());
+    });
     undo.Commit();
     return added;
 }

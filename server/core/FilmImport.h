@@ -14,13 +14,16 @@ struct FilmRequest {
     std::string tags{};   // separated by spaces or commas; default "#live" (flat) or "#livevr" (360°)
     std::string view{};   // a catalog view name; default: guessed from the file name and its streams
     std::string info{};
+    // The name the film is stored and guessed under; default: the name of `file`.
+    std::string fileName{};
+    // `file` is an upload inside the content folder: moved into media/films/, not copied.
+    bool moveFile = false;
 };
 
 // Adds a film of one's own to a content folder: copies it to media/films/ under a name no other
 // film has, makes its thumbnail in media/thumbs/ with ffmpeg, and adds its content to
-// catalog.json (made with the default owner when the folder has none). The new catalog is
-// checked with the server's own loader before it replaces the old one, in one rename. On any
-// failure the folder is left as it was and the error names the step and the file.
+// catalog.json (made with the default owner when the folder has none) through CatalogWriter. On
+// any failure the folder is left as it was and the error names the step and the file.
 class FilmImport {
 public:
     struct Added {

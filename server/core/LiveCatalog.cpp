@@ -1,5 +1,7 @@
 #include "core/LiveCatalog.h"
 
+#include <sys/stat.h>
+
 #include "core/ServerLog.h"
 
 namespace QuenbyServer {
@@ -17,10 +19,15 @@ LiveCatalog::Snapshot LiveCatalog::Current() const {
 }
 
 LiveCatalog::Stamp LiveCatalog::StampNow() const {
+    struct stat status {};
     std::error_code error;
-    Stamp stamp{std::filesystem::last_write_time(m_file, error), 0};
-    stamp.size = std::filesystem::file_size(m_file, error);
-    return error ? Stamp{} : stamp;
+    Stamp stamp{std::filesystem::last_write_time(m_file, error), 0, 0};
+    if (error || ::stat(m_file.c_str(), &status) != 0) {
+        return Stamp{};
+    }
+    stamp.size = static_cast<std::uintmax_t>(status.st_size);
+    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+    return stamp;
 }
 
 bool LiveCatalog::ReloadIfChanged() {

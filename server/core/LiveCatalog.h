@@ -28,7 +28,7 @@ public:
 
     Snapshot Current() const;
 
-    // Loads the file again when its time or size changed since it was last read; true when a new
+    // Loads the file again when its time, size or inode changed since it was last read; true when a new
     // catalog was swapped in. A film file replaced on disk gives the same catalog a new generation,
     // since the records name the version of each film's file.
     bool ReloadIfChanged();
@@ -36,9 +36,12 @@ public:
     const std::filesystem::path& File() const { return m_file; }
 
 private:
+    // A file replaced by a rename is a new inode, which shows even where its time and size are the
+    // same as the old one's (a coarse clock, an edit that keeps the length).
     struct Stamp {
         std::filesystem::file_time_type time{};
         std::uintmax_t size = 0;
+        std::uint64_t inode = 0;
         bool operator==(const Stamp&) const = default;
     };
 

@@ -122,8 +122,8 @@ std::vector<StoredVote> PostgresStore::DeviceVotes(int deviceId) {
     });
 }
 
-RatingSummary PostgresStore::CastVote(int deviceId, int contentId, int stars) {
-    return m_writer.Cast(deviceId, contentId, stars);
+void PostgresStore::CastVoteThen(int deviceId, int contentId, int stars, VoteDone done) {
+    m_writer.Submit(deviceId, contentId, stars, std::move(done));
 }
 
 void PostgresStore::WriteVotes(std::vector<BatchedVote>& votes) {

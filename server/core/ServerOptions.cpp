@@ -36,6 +36,8 @@ std::filesystem::path ServerOptions::CatalogFile() const { return contentDir / "
 
 std::filesystem::path ServerOptions::MediaDir() const { return contentDir / "media"; }
 
+std::filesystem::path ServerOptions::UploadDir() const { return contentDir / ".uploads"; }
+
 std::filesystem::path ServerOptions::CertFile() const {
     return certFile.empty() ? contentDir / "tls" / "server.pem" : certFile;
 }
@@ -99,6 +101,10 @@ void ServerOptions::Check() const {
     }
     if (maxPerAddress < 1) {
         throw std::invalid_argument("--max-per-address " + std::to_string(maxPerAddress) + ": expected at least 1");
+    }
+    if (maxUploadMib < 1 || maxUploadMib > (std::uint64_t{1} << 30)) {
+        throw std::invalid_argument("--max-upload-mib " + std::to_string(maxUploadMib) +
+                                    ": expected 1 to 1073741824 (MiB)");
     }
     const std::pair<const char*, double> timeouts[] = {
         {"--handshake-timeout", handshakeTimeout}, {"--head-timeout", headTimeout}, {"--body-timeout", bodyTimeout},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -36,10 +37,12 @@ struct ServerOptions {
     double bodyTimeout = 30;
     double idleTimeout = 60;
     double sendTimeout = 30;
+    std::uint64_t maxUploadMib = 16384;  // largest film the console takes
 
     std::filesystem::path CatalogFile() const;
     std::filesystem::path MediaDir() const;
     std::filesystem::path OperatorPasswordFile() const;  // CONTENT/operator-password
+    std::filesystem::path UploadDir() const;             // CONTENT/.uploads, films on their way in
     std::filesystem::path CertFile() const;
     std::filesystem::path KeyFile() const;
     std::string StoreUrl() const;

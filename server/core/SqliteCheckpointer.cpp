@@ -53,6 +53,10 @@ void SqliteCheckpointer::Run() {
             if (logSize > 0 && (version == lastVersion || logSize > kLogBound)) {
                 auto rows = connection.Query("PRAGMA wal_checkpoint(TRUNCATE)");
                 while (rows.Next()) {}
+            } else if (version != lastVersion) {
+                // Copies what was committed into the store without holding up writers.
+                auto rows = connection.Query("PRAGMA wal_checkpoint(PASSIVE)");
+                while (rows.Next()) {}
             }
             lastVersion = version;
             const std::uintmax_t size = SizeOf(m_file) + SizeOf(LogOf(m_file));

@@ -11,6 +11,10 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;
 // What the write-ahead log's file is cut down to when a checkpoint has emptied it.
 constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 4194304";
+// A commit checkpoints the log itself only once it holds 16 MiB (4096 pages); below that
+// SqliteCheckpointer's thread does it, so that a commit does not wait for the disk to sync the
+// store file.
+constexpr const char* kCommitCheckpointPages = "PRAGMA wal_autocheckpoint = 4096";
 
 }  // namespace
 
@@ -27,6 +31,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) : m_file(f
         Execute("PRAGMA foreign_keys = ON");
         Execute("PRAGMA synchronous = NORMAL");
         Execute(kLogSizeLimit);
+        Execute(kCommitCheckpointPages);
     } catch (...) {
         sqlite3_close(m_db);
         throw;

@@ -104,8 +104,8 @@ std::vector<StoredVote> SqliteStore::DeviceVotes(int deviceId) {
     return votes;
 }
 
-RatingSummary SqliteStore::CastVote(int deviceId, int contentId, int stars) {
-    return m_writer.Cast(deviceId, contentId, stars);
+void SqliteStore::CastVoteThen(int deviceId, int contentId, int stars, VoteDone done) {
+    m_writer.Submit(deviceId, contentId, stars, std::move(done));
 }
 
 void SqliteStore::WriteVotes(std::vector<BatchedVote>& votes) {

@@ -25,7 +25,7 @@ public:
     int RegisterDevice(const std::string& imei, const std::string& name) override;
     bool HasDevice(int deviceId) override;
     std::vector<StoredVote> DeviceVotes(int deviceId) override;
-    RatingSummary CastVote(int deviceId, int contentId, int stars) override;
+    void CastVoteThen(int deviceId, int contentId, int stars, VoteDone done) override;
     std::map<int, RatingSummary> Summaries() override;
     std::uint64_t RatingsVersion() override;
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,12 @@ struct StoredVote {
     int stars = 0;
 
     bool operator==(const StoredVote&) const = default;
+};
+
+// What became of a vote: the content's summary including it, or what failed.
+struct VoteOutcome {
+    std::optional<RatingSummary> summary;
+    std::string failure;
 };
 
 // Where devices and their votes live. Implementations are safe to call from many threads at once;
@@ -31,9 +41,27 @@ public:
     // The device's votes, by content id.
     virtual std::vector<StoredVote> DeviceVotes(int deviceId) = 0;
 
+    // Called once a vote is committed, or has failed, on the store's writing thread; must not throw.
+    using VoteDone = std::function<void(const VoteOutcome&)>;
+
     // Records the device's vote for the content, replacing its earlier vote; 0 stars withdraws it.
-    // Returns the content's summary including this vote. The device must be registered.
-    virtual RatingSummary CastVote(int deviceId, int contentId, int stars) = 0;
+    // Returns at once; `done` gets the content's summary including this vote after the commit, so
+    // a caller answering from it never answers for a vote not stored. The device must be
+    // registered.
+    virtual void CastVoteThen(int deviceId, int contentId, int stars, VoteDone done) = 0;
+
+    // The same, waiting for the commit: returns the summary, or throws std::runtime_error with
+    // what the store said.
+    RatingSummary CastVote(int deviceId, int contentId, int stars) {
+        std::promise<VoteOutcome> stored;
+        std::future<VoteOutcome> outcome = stored.get_future();
+        CastVoteThen(deviceId, contentId, stars, [&stored](const VoteOutcome& done) { stored.set_value(done); });
+        const VoteOutcome vote = outcome.get();
+        if (!vote.summary) {
+            throw std::runtime_error(vote.failure);
+        }
+        return *vote.summary;
+    }
 
     // The summary of every content that has votes.
     virtual std::map<int, RatingSummary> Summaries() = 0;

@@ -1,7 +1,5 @@
 #include "core/VoteWriter.h"
 
-#include <stdexcept>
-
 namespace QuenbyServer {
 
 VoteWriter::VoteWriter(WriteBatch writeBatch) : m_writeBatch(std::move(writeBatch)), m_thread([this] { Run(); }) {}
@@ -15,20 +13,12 @@ VoteWriter::~VoteWriter() {
     m_thread.join();
 }
 
-RatingSummary VoteWriter::Cast(int deviceId, int contentId, int stars) {
-    std::future<BatchedVote> stored;
+void VoteWriter::Submit(int deviceId, int contentId, int stars, Store::VoteDone done) {
     {
         std::lock_guard lock(m_mutex);
-        Queued& queued = m_queue.emplace_back();
-        queued.vote = {deviceId, contentId, stars, std::nullopt, {}};
-        stored = queued.done.get_future();
+        m_queue.push_back({{deviceId, contentId, stars, std::nullopt, {}}, std::move(done)});
     }
     m_wake.notify_one();
-    const BatchedVote vote = stored.get();
-    if (!vote.summary) {
-        throw std::runtime_error(vote.failure);
-    }
-    return *vote.summary;
 }
 
 void VoteWriter::Run() {
@@ -67,7 +57,7 @@ void VoteWriter::Write(std::vector<Queued>& batch) {
         if (!vote.summary && vote.failure.empty()) {
             vote.failure = "the store wrote a batch of votes without an outcome";
         }
-        batch[index].done.set_value(std::move(vote));
+        batch[index].done({std::move(vote.summary), std::move(vote.failure)});
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "core/RatingSummary.h"
+#include "core/Store.h"
 
 namespace QuenbyServer {
 
@@ -25,9 +25,10 @@ struct BatchedVote {
 
 // The one thread that stores votes. Votes that arrive while a batch is being written wait and go
 // into the next batch together, in one transaction (group commit): many voters cost one commit
-// instead of queuing one by one on the store's write lock. Cast() returns only once its vote is
-// committed, so an answered vote is a stored vote. Cast() may be called from any thread; the
-// destructor writes what is queued and joins the thread.
+// instead of queuing one by one on the store's write lock. A vote's `done` runs only once it is
+// committed, so an answered vote is a stored vote; the voter's thread does not wait meanwhile.
+// Submit() may be called from any thread; the destructor writes what is queued and joins the
+// thread.
 class VoteWriter {
 public:
     // Writes the votes in one transaction, in order, setting each vote's summary or failure (a
@@ -40,14 +41,15 @@ public:
     VoteWriter(const VoteWriter&) = delete;
     VoteWriter& operator=(const VoteWriter&) = delete;
 
-    // Stores the vote and returns the content's summary including it; throws std::runtime_error
-    // with what the store said when it failed. (Only texts cross threads, never exception objects.)
-    RatingSummary Cast(int deviceId, int contentId, int stars);
+    // Queues the vote; `done` gets the content's summary including it, or what the store said
+    // when it failed, on the writer's thread after the commit. (Only texts cross threads, never
+    // exception objects.)
+    void Submit(int deviceId, int contentId, int stars, Store::VoteDone done);
 
 private:
     struct Queued {
         BatchedVote vote;
-        std::promise<BatchedVote> done;
+        Store::VoteDone done;
     };
 
     void Run();

@@ -8,12 +8,21 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/file.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -25,6 +34,7 @@
 #include "http/OpenFile.h"
 #include "http/RequestChecks.h"
 #include "http/TlsStream.h"
+#include "http/UploadedFile.h"
 #include "http/UrlText.h"
 #include "http/Utf8.h"
 
@@ -71,10 +81,11 @@ const std::string& CurrentDate() {
 }  // namespace
 
 struct HttpsEngine::Impl {
-    Impl(const HttpsEngineSettings& engineSettings, Handler requestHandler, Refusal engineRefusal)
+    Impl(const HttpsEngineSettings& engineSettings, Handler requestHandler, Refusal engineRefusal, Planner bodyPlanner)
         : settings(engineSettings),
           handler(std::move(requestHandler)),
           refusal(std::move(engineRefusal)),
+          planner(std::move(bodyPlanner)),
           admission({settings.maxConnections, settings.maxPerAddress, settings.silentBudget, settings.silentGrace}),
           contexts(MakeContexts(settings.threads)) {}
 
@@ -104,6 +115,7 @@ struct HttpsEngine::Impl {
     const HttpsEngineSettings settings;
     const Handler handler;
     const Refusal refusal;
+    const Planner planner;
 
     // Declared before the contexts: sessions that the contexts still hold leave it when they go.
     ConnectionAdmission admission;
@@ -192,13 +204,39 @@ private:
         m_timer.expires_after(limit);
         m_timer.async_wait([weak = weak_from_this(), armed](const ErrorCode& error) {
             const std::shared_ptr<Session> self = weak.lock();
+            if (!error && self && self->m_armed == armed) {
+                self->TimeOut();
+            }
+        });
+    }
+
+    // Bounds sending a whole answer with one timer: it times out only once `limit` has passed
+    // since the client last took bytes (m_progressAt), so a piece sent costs no timer of its own.
+    void ArmUntilStalled(std::chrono::milliseconds limit) {
+        m_timedOut = false;
+        m_progressAt = Clock::now();
+        AwaitStall(++m_armed, limit);
+    }
+
+    void AwaitStall(std::uint64_t armed, std::chrono::milliseconds limit) {
+        m_timer.expires_at(m_progressAt + limit);
+        m_timer.async_wait([weak = weak_from_this(), armed, limit](const ErrorCode& error) {
+            const std::shared_ptr<Session> self = weak.lock();
             if (error || !self || self->m_armed != armed) {
                 return;
             }
-            self->m_timedOut = true;
-            ErrorCode ignored;
-            self->m_stream.lowest_layer().cancel(ignored);
+            if (Clock::now() - self->m_progressAt < limit) {
+                self->AwaitStall(armed, limit);
+            } else {
+                self->TimeOut();
+            }
         });
+    }
+
+    void TimeOut() {
+        m_timedOut = true;
+        ErrorCode ignored;
+        m_stream.lowest_layer().cancel(ignored);
     }
 
     void Disarm() {
@@ -208,8 +246,11 @@ private:
 
     void AwaitRequest() {
         m_parser.emplace();
+        m_uploadParser.reset();
+        m_upload.reset();
         m_parser->header_limit(kHeadLimit);
-        m_parser->body_limit(kBodyLimit);
+        // With a planner the body's limit is known only once it has seen the head.
+        m_parser->body_limit(m_engine.planner ? std::numeric_limits<std::uint64_t>::max() : kBodyLimit);
         m_log = {};
         m_answered = false;
         m_isHead = false;
@@ -273,11 +314,15 @@ private:
             Answer(m_engine.refusal(refusal->status, refusal->message));
             return;
         }
-        if (m_parser->is_done()) {
+        // Only a request with a body has one to plan; the others (every GET) go on at once.
+        if (m_engine.planner && !m_parser->is_done() && !PlanBody()) {
+            return;
+        }
+        if (!m_uploadParser && m_parser->is_done()) {
             Dispatch();
             return;
         }
-        const bool expectsContinue = boost::beast::iequals(m_parser->get()[http::field::expect], "100-continue");
+        const bool expectsContinue = boost::beast::iequals(Fields()[http::field::expect], "100-continue");
         if (!expectsContinue) {
             ReadBody();
             return;
@@ -294,7 +339,69 @@ private:
                          });
     }
 
+    // Asks the planner how to read the body; false when the request is answered already.
+    bool PlanBody() {
+        HttpRequest head = RequestOfHead();
+        HttpsEngine::BodyPlan plan = m_engine.planner(head);
+        if (plan.refusal) {
+            m_keepAlive = false;
+            Answer(std::move(*plan.refusal));
+            return false;
+        }
+        const std::uint64_t limit = plan.uploadFolder.empty() ? kBodyLimit : plan.uploadLimit;
+        if (m_parser->content_length().value_or(0) > limit) {
+            m_uploadLimit = limit;
+            Refuse(http::error::body_limit, m_engine.settings.bodyTimeout, !plan.uploadFolder.empty());
+            return false;
+        }
+        if (plan.uploadFolder.empty()) {
+            m_parser->body_limit(kBodyLimit);
+            return true;
+        }
+        std::string name = (plan.uploadFolder / "upload-XXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            const std::string reason = std::strerror(errno);
+            ServerLog::Write("quenby-server: cannot take an upload into " + plan.uploadFolder.string() + ": " + reason);
+            m_keepAlive = false;
+            Answer(m_engine.refusal(507, "the server cannot store the upload now; its log tells why"));
+            return false;
+        }
+        m_upload = std::make_shared<UploadedFile>(name);
+        m_uploadLimit = plan.uploadLimit;
+        m_uploadParser.emplace(std::move(*m_parser));
+        m_uploadParser->body_limit(plan.uploadLimit);
+        boost::beast::file file;
+        file.native_handle(fd);
+        ErrorCode ignored;
+        m_uploadParser->get().body().reset(std::move(file), ignored);
+        return true;
+    }
+
+    // An upload is read piece by piece, each within the body time-out, since a large one may
+    // take far longer as a whole.
+    void ReadUpload() {
+        if (m_uploadParser->is_done()) {
+            Dispatch();
+            return;
+        }
+        Arm(m_engine.settings.bodyTimeout);
+        http::async_read_some(m_stream, m_buffer, *m_uploadParser,
+                              [self = shared_from_this()](const ErrorCode& error, std::size_t) {
+                                  self->Disarm();
+                                  if (error) {
+                                      self->Refuse(error, self->m_engine.settings.bodyTimeout);
+                                  } else {
+                                      self->ReadUpload();
+                                  }
+                              });
+    }
+
     void ReadBody() {
+        if (m_uploadParser) {
+            ReadUpload();
+            return;
+        }
         Arm(m_engine.settings.bodyTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
                          [self = shared_from_this()](const ErrorCode& error, std::size_t) {
@@ -307,9 +414,17 @@ private:
                          });
     }
 
+    // The head of the request being read, from whichever parser reads it.
+    const http::fields& Fields() const {
+        if (m_uploadParser) {
+            return m_uploadParser->get();
+        }
+        return m_parser->get();
+    }
+
     RequestChecks::Headers Headers() const {
         RequestChecks::Headers headers;
-        for (const auto& field : m_parser->get()) {
+        for (const auto& field : Fields()) {
             headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
         }
         return headers;
@@ -325,9 +440,12 @@ private:
 
     // A request that cannot be read to its end: the stream can no longer be trusted, so the
     // answer closes the connection.
-    void Refuse(const ErrorCode& error, std::chrono::milliseconds limit) {
+    void Refuse(const ErrorCode& error, std::chrono::milliseconds limit, bool upload = false) {
+        upload = upload || m_uploadParser.has_value();
+        // What came of a refused upload goes at once, not when the connection ends.
+        m_upload.reset();
         m_keepAlive = false;
-        if (m_parser->is_header_done()) {
+        if (!m_uploadParser && m_parser->is_header_done()) {
             NoteRequestLine();
         }
         if (error == http::error::end_of_stream) {
@@ -336,6 +454,9 @@ private:
             Answer(m_engine.refusal(408, "the request did not arrive within " + Seconds(limit)));
         } else if (error == http::error::header_limit) {
             Answer(m_engine.refusal(431, "the request head is larger than 16 KiB"));
+        } else if (error == http::error::body_limit && upload) {
+            Answer(m_engine.refusal(413, "the upload is larger than the server takes (at most " +
+                                             std::to_string(m_uploadLimit) + " bytes)"));
         } else if (error == http::error::body_limit) {
             Answer(m_engine.refusal(413, "the request body is too large (at most 64 KiB)"));
         } else if (error == http::error::partial_message || error == net::error::eof ||
@@ -348,18 +469,33 @@ private:
         }
     }
 
-    void Dispatch() {
-        auto& message = m_parser->get();
-        m_keepAlive = message.keep_alive();
-        m_version = message.version();
+    // The request as far as its head tells.
+    HttpRequest RequestOfHead() const {
         HttpRequest request;
         request.client = m_client;
         request.method = m_log.method;
         request.target = m_log.target;
         request.headers = Headers();
-        request.body = std::move(message.body());
         const std::string_view target = request.target;
         request.path = UrlText::Decoded(target.substr(0, target.find('?')), false);
+        return request;
+    }
+
+    void Dispatch() {
+        HttpRequest request = RequestOfHead();
+        if (m_uploadParser) {
+            auto& message = m_uploadParser->get();
+            m_keepAlive = message.keep_alive();
+            m_version = message.version();
+            message.body().close();
+            request.upload = std::move(m_upload);
+        } else {
+            auto& message = m_parser->get();
+            m_keepAlive = message.keep_alive();
+            m_version = message.version();
+            request.body = std::move(message.body());
+        }
+        const std::string_view target = request.target;
 
         const std::uint64_t number = ++m_requests;
         if (!RequestChecks::IsKnownMethod(request.method)) {
@@ -419,6 +555,10 @@ private:
             m_head += "Connection: keep-alive\r\n";
         }
         m_head += "\r\n";
+        if (m_remaining > kChunk) {
+            Cork(true);
+        }
+        ArmUntilStalled(m_engine.settings.sendTimeout);
         WriteNext();
     }
 
@@ -453,17 +593,26 @@ private:
             std::copy(from, from + static_cast<std::ptrdiff_t>(m_pending),
                       m_out.begin() + static_cast<std::ptrdiff_t>(headLength));
         }
-        Arm(m_engine.settings.sendTimeout);
-        net::async_write(m_stream, net::buffer(m_out.data(), headLength + m_pending),
-                         [self = shared_from_this()](const ErrorCode& error, std::size_t) {
-                             self->Disarm();
-                             self->OnWritten(error);
-                         });
+        m_pieceLength = headLength + m_pending;
+        m_pieceSent = 0;
+        SendPiece();
     }
 
-    void OnWritten(const ErrorCode& error) {
+    void SendPiece() {
+        m_stream.async_write_some(
+            net::buffer(m_out.data() + m_pieceSent, m_pieceLength - m_pieceSent),
+            [self = shared_from_this()](const ErrorCode& error, std::size_t length) { self->OnSent(error, length); });
+    }
+
+    void OnSent(const ErrorCode& error, std::size_t length) {
         if (error) {
             Finish(false);
+            return;
+        }
+        m_progressAt = Clock::now();
+        m_pieceSent += length;
+        if (m_pieceSent < m_pieceLength) {
+            SendPiece();
             return;
         }
         m_head.clear();
@@ -477,7 +626,19 @@ private:
         }
     }
 
+    // While a long body goes out the kernel sends full segments only, not one per TLS record;
+    // uncorking at its end sends the rest at once.
+    void Cork(bool on) {
+        m_corked = on;
+        const int value = on ? 1 : 0;
+        ::setsockopt(m_stream.lowest_layer().native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+    }
+
     void Finish(bool complete) {
+        Disarm();
+        if (m_corked) {
+            Cork(false);
+        }
         const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_started).count();
         ServerLog::Write(m_client + " " + (m_log.method.empty() ? "-" : m_log.method) + " " +
                          (m_log.target.empty() ? "-" : UrlText::Escaped(m_log.target)) + " " +
@@ -531,6 +692,10 @@ private:
 
     boost::beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
+    // Takes over from m_parser after the head when the body is an upload.
+    std::optional<http::request_parser<http::file_body>> m_uploadParser;
+    std::shared_ptr<UploadedFile> m_upload;
+    std::uint64_t m_uploadLimit = 0;
     std::uint64_t m_requests = 0;
     bool m_answered = false;
     bool m_keepAlive = false;
@@ -545,6 +710,10 @@ private:
     std::uint64_t m_remaining = 0;
     std::size_t m_pending = 0;
     std::vector<char> m_out;
+    std::size_t m_pieceLength = 0;  // head and body bytes of m_out to send
+    std::size_t m_pieceSent = 0;
+    Clock::time_point m_progressAt;
+    bool m_corked = false;
 };
 
 void HttpsEngine::Impl::Accept() {
@@ -645,8 +814,8 @@ void HttpsEngine::Impl::RunIo(net::io_context& context) {
 }
 
 HttpsEngine::HttpsEngine(const HttpsEngineSettings& settings, const TlsSetUp& setUpTls, Handler handler,
-                         Refusal refusal)
-    : m_impl(std::make_unique<Impl>(settings, std::move(handler), std::move(refusal))) {
+                         Refusal refusal, Planner planner)
+    : m_impl(std::make_unique<Impl>(settings, std::move(handler), std::move(refusal), std::move(planner))) {
     // OpenSSL writes to the sockets itself, without MSG_NOSIGNAL: a write to a client that has
     // gone must fail with EPIPE, not end the process.
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <openssl/types.h>
@@ -36,6 +39,9 @@ struct HttpsEngineSettings {
 // does not define gets 501; a handler that throws answers 500. Which connections are kept under
 // pressure is ConnectionAdmission's rule (a cap per address, a budget for silent connections, the
 // longest idle one making room at the cap).
+// A planner, when given, sees the head of every request with a body before the body is read, and
+// may refuse it there or take its body as an upload: written to a new file, up to a limit of its
+// own, with bodyTimeout as the longest pause between pieces rather than the time for the whole body.
 // Every answer is logged: client, method, path, status, range asked, bytes sent, milliseconds.
 class HttpsEngine {
 public:
@@ -48,7 +54,19 @@ public:
     // Loads certificate and key into the TLS context; throws, naming the file, when it cannot.
     using TlsSetUp = std::function<void(SSL_CTX&)>;
 
-    HttpsEngine(const HttpsEngineSettings& settings, const TlsSetUp& setUpTls, Handler handler, Refusal refusal);
+    // How a request's body is read: into memory (the default), not at all when `refusal` is set
+    // (it is the answer, and the connection closes), or into a new file of `uploadFolder` of at
+    // most `uploadLimit` bytes, handed on as the request's `upload`.
+    struct BodyPlan {
+        std::optional<HttpResponse> refusal;
+        std::filesystem::path uploadFolder;
+        std::uint64_t uploadLimit = 0;
+    };
+    // Called on a connection thread with the head of a request that has a body: keep it quick.
+    using Planner = std::function<BodyPlan(const HttpRequest& head)>;
+
+    HttpsEngine(const HttpsEngineSettings& settings, const TlsSetUp& setUpTls, Handler handler, Refusal refusal,
+                Planner planner = {});
     ~HttpsEngine();
 
     // Binds and listens; returns the port bound. Throws when the address cannot be bound.

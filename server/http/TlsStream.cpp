@@ -32,7 +32,22 @@ int TlsStream::Write(boost::asio::const_buffer buffer, std::size_t& done) {
     if (buffer.size() == 0) {
         return 1;
     }
-    return SSL_write_ex(m_ssl, buffer.data(), buffer.size(), &done);
+    const auto* bytes = static_cast<const char*>(buffer.data());
+    while (done < buffer.size()) {
+        std::size_t written = 0;
+        if (SSL_write_ex(m_ssl, bytes + done, buffer.size() - done, &written) != 1) {
+            if (done == 0) {
+                return 0;
+            }
+            // What went out counts; the failure shows again on the next write, which retries the
+            // record OpenSSL holds.
+            m_writeBlocked = SSL_get_error(m_ssl, 0) == SSL_ERROR_WANT_WRITE;
+            ERR_clear_error();
+            return 1;
+        }
+        done += written;
+    }
+    return 1;
 }
 
 bool TlsStream::HasPending() const { return SSL_has_pending(m_ssl) == 1; }

@@ -55,18 +55,23 @@ public:
                              std::forward<Token>(token));
     }
 
+    // Writes as many TLS records of the buffer as the socket takes at once, so that one
+    // completion covers a whole answer piece while the client keeps up.
     template <class Buffers, class Token>
     auto async_write_some(const Buffers& buffers, Token&& token) {
         const boost::asio::const_buffer first = FirstOf(buffers);
+        const Wait firstWait = m_writeBlocked ? Wait::Write : Wait::None;
+        m_writeBlocked = false;
         return Perform<true>([this, first](std::size_t& done) { return Write(first, done); },
-                             std::forward<Token>(token));
+                             std::forward<Token>(token), firstWait);
     }
 
     // Completes once a read would find something: bytes OpenSSL holds already, or the socket
     // readable. Lets an idle connection wait without a read buffer.
     template <class Token>
     auto async_wait_readable(Token&& token) {
-        return Perform<false>([](std::size_t&) { return 1; }, std::forward<Token>(token), !HasPending());
+        return Perform<false>([](std::size_t&) { return 1; }, std::forward<Token>(token),
+                              HasPending() ? Wait::None : Wait::Read);
     }
 
 private:
@@ -118,11 +123,12 @@ private:
         }
     };
 
+    // `firstWait`: what the socket must be ready for before the first try.
     template <bool kBytes, class Step, class Token>
-    auto Perform(Step step, Token&& token, bool waitFirst = false) {
+    auto Perform(Step step, Token&& token, Wait firstWait = Wait::None) {
         using Signature = std::conditional_t<kBytes, void(ErrorCode, std::size_t), void(ErrorCode)>;
-        return boost::asio::async_compose<Token, Signature>(
-            Operation<kBytes, Step>{*this, std::move(step), waitFirst ? Wait::Read : Wait::None}, token, m_socket);
+        return boost::asio::async_compose<Token, Signature>(Operation<kBytes, Step>{*this, std::move(step), firstWait},
+                                                            token, m_socket);
     }
 
     template <class Buffers>
@@ -152,6 +158,9 @@ private:
 
     Socket m_socket;
     SSL* m_ssl = nullptr;
+    // The last write stopped at a full socket after moving some bytes: the next one waits for
+    // room instead of trying at once.
+    bool m_writeBlocked = false;
 };
 
 }  // namespace QuenbyServer

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <nlohmann/json.hpp>
 
 #include "core/ApiHandlers.h"
@@ -24,6 +26,13 @@ protected:
     LiveCatalog m_catalog{m_content.Dir() / "catalog.json", m_media};
     std::unique_ptr<Store> m_store = StoreFactory::Open("sqlite:" + (m_folder.Path() / "store.db").string());
     ApiHandlers m_api{*m_store, m_catalog, "https://127.0.0.1:8443"};
+
+    // The reply to a vote, once it has come.
+    ApiReply Rated(std::string_view deviceId, const ApiRequest& request) const {
+        std::promise<ApiReply> reply;
+        m_api.Rate(deviceId, request, [&reply](ApiReply answer) { reply.set_value(std::move(answer)); });
+        return reply.get_future().get();
+    }
 };
 
 TEST_F(ApiHandlersTest, TextsThatAreNotUtf8AreAnsweredAsValidJson) {
@@ -32,7 +41,7 @@ TEST_F(ApiHandlersTest, TextsThatAreNotUtf8AreAnsweredAsValidJson) {
         "1";
     const ApiReply replies[] = {
         m_api.DeviceRatings(bad),
-        m_api.Rate(bad, ApiRequest{true, {{"JSON", R"({"content_id":1,"rating":0.8})"}}}),
+        Rated(bad, ApiRequest{true, {{"JSON", R"({"content_id":1,"rating":0.8})"}}}),
         m_api.RegisterDevice(ApiRequest{true, {{"JSON", "{\"request_type\":\"\x8a\"}"}}}),
         m_api.RegisterDevice(ApiRequest{
             true,

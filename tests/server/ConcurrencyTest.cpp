@@ -4,10 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <set>
 #include <thread>
 
 #include "core/RatingSummary.h"
+#include "support/server/RawConnection.h"
 #include "support/server/TestContent.h"
 #include "support/server/TestServer.h"
 #include "support/server/TestStores.h"
@@ -161,6 +163,59 @@ TEST(ServersSharingAStoreTest, AVoteOnOneServerShowsInTheOthersNextList) {
         voter.PostJson("/ws/device/" + std::to_string(device) + "/rate", R"({"content_id":1,"rating":0.6})").status,
         200);
     EXPECT_EQ(firstTotal(), 1);
+}
+
+// A server stopped while votes are on their way to the store: stopping waits for the votes the
+// store still holds (they answer through the server), and every vote it answered is stored.
+TEST(StoppingMidBurstTest, EveryAnsweredVoteIsStored) {
+    const TestContent content;
+    auto server = std::make_unique<TestServer>(content);
+    std::vector<int> devices;
+    TestClient client = server->Client();
+    for (int index = 0; index < 16; ++index) {
+        const HttpAnswer registered =
+            client.PostJson("/api", R"({"request_type":"device_registration","data":{"imei":"stopped-)" +
+                                        std::to_string(index) + R"(","name":"Phone"}})");
+        ASSERT_EQ(registered.status, 200) << registered.body;
+        devices.push_back(registered.Json()["data"]["device_id"].get<int>());
+    }
+    // Each device sends a vote for every content at once, pipelined on its own connection.
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (const int device : devices) {
+        std::string votes;
+        for (int contentId = 1; contentId <= kContents; ++contentId) {
+            const std::string form =
+                "JSON=%7B%22content_id%22%3A" + std::to_string(contentId) + "%2C%22rating%22%3A0.6%7D";
+            votes += "POST /ws/device/" + std::to_string(device) +
+                     "/rate HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                     "Content-Length: " +
+                     std::to_string(form.size()) + "\r\n\r\n" + form;
+        }
+        connections.push_back(std::make_unique<RawConnection>(server->Port()));
+        ASSERT_TRUE(connections.back()->Send(votes));
+    }
+    server.reset();
+
+    const TestServer again(content);
+    TestClient checker = again.Client();
+    for (std::size_t index = 0; index < devices.size(); ++index) {
+        bool closed = false;
+        std::set<int> answered;
+        for (const HttpAnswer& answer : connections[index]->ReadAnswers(closed)) {
+            if (answer.status == 200) {
+                answered.insert(answer.Json()["data"]["content_id"].get<int>());
+            }
+        }
+        std::set<int> stored;
+        const auto ratings = checker.Get("/ws/device/" + std::to_string(devices[index]) + "/ratings").Json();
+        for (const auto& vote : ratings["data"]) {
+            stored.insert(vote["content_id"].get<int>());
+        }
+        for (const int contentId : answered) {
+            EXPECT_TRUE(stored.contains(contentId))
+                << "device " << devices[index] << ": the vote for content " << contentId << " was answered, not stored";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ConcurrencyTest, testing::ValuesIn(TestStores::Kinds()),

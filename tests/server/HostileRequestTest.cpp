@@ -224,6 +224,23 @@ TEST_F(HostileRequestTest, DropsAClientThatStopsReadingMidFilmAndServesTheOthers
     ExpectServing("a dropped client");
 }
 
+// The send time-out counts from the last bytes the client took, not from the start of the answer:
+// a slow client that keeps reading gets the whole of a long film, byte for byte.
+TEST_F(HostileRequestTest, SendsALongFilmWholeToASlowClientThatKeepsReading) {
+    const std::string film = TestContent::Bytes(16 << 20, 7);
+    m_content.WriteFile("films/long.mp4", film);
+    RawConnection slow(m_server.Port());
+    ASSERT_TRUE(slow.Send(Request("GET", "/media/films/long.mp4", "Connection: close\r\n")));
+    const std::string answer = slow.ReadSlowly(SIZE_MAX, std::chrono::milliseconds(1));
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos);
+    EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
+    const std::string body = answer.substr(headEnd + 4);
+    EXPECT_EQ(body.size(), film.size());
+    EXPECT_TRUE(body == film) << "the film arrived changed";
+    ExpectServing("a slow client");
+}
+
 TEST_F(HostileRequestTest, AStoreThatFailsAnswers500AndTheServerGoesOn) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((m_content.Dir() / "quenby.db").c_str(), &db), SQLITE_OK);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -62,6 +63,26 @@ TEST(LiveCatalog, SwapsInAGoodFileAndKeepsTheOldOneForABadFile) {
         EXPECT_EQ(catalog.Current().catalog, second.catalog) << text;
         EXPECT_EQ(catalog.Current().generation, second.generation) << text;
     }
+}
+
+// A catalog replaced by a rename with the same length and time (a coarse clock, a shared folder)
+// is still taken: the new file is a new inode.
+TEST(LiveCatalog, TakesAReplacedFileOfTheSameSizeAndTime) {
+    TestContent content;
+    const MediaLibrary media(content.Dir() / "media");
+    LiveCatalog catalog(content.Dir() / "catalog.json", media);
+    const auto file = content.Dir() / "catalog.json";
+    std::ifstream stream(file);
+    std::string text(std::istreambuf_iterator<char>(stream), {});
+    text.replace(text.find("Night Train"), 11, "Night Tram!");
+    const auto time = std::filesystem::last_write_time(file);
+    const auto replacement = content.Dir() / "replacement.json";
+    std::ofstream(replacement) << text;
+    std::filesystem::last_write_time(replacement, time);
+    std::filesystem::rename(replacement, file);
+    ASSERT_EQ(std::filesystem::last_write_time(file), time);
+    EXPECT_TRUE(catalog.ReloadIfChanged());
+    EXPECT_EQ(catalog.Current().catalog->Listing()[0]["name"], "Night Tram!");
 }
 
 TEST(LiveCatalog, ARunningServerAnswersTheChangedCatalog) {

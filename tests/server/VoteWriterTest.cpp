@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -9,6 +10,13 @@
 using namespace QuenbyServer;
 
 namespace {
+
+// The outcome of one vote, once the writer has given it.
+VoteOutcome Cast(VoteWriter& writer, int deviceId, int contentId, int stars) {
+    std::promise<VoteOutcome> outcome;
+    writer.Submit(deviceId, contentId, stars, [&outcome](const VoteOutcome& done) { outcome.set_value(done); });
+    return outcome.get_future().get();
+}
 
 RatingSummary OneVote(int stars) {
     RatingSummary summary;
@@ -31,11 +39,8 @@ TEST(VoteWriterTest, EachVoteGetsItsOwnOutcome) {
     std::vector<int> outcomes(20, -1);  // the summary's total, 0 for a failure
     for (int index = 0; index < 20; ++index) {
         voters.emplace_back([&, index] {
-            try {
-                outcomes[index] = writer.Cast(index, index % 2 == 0 ? 13 : 1, index % 5 + 1).Total();
-            } catch (const std::runtime_error&) {
-                outcomes[index] = 0;
-            }
+            const VoteOutcome outcome = Cast(writer, index, index % 2 == 0 ? 13 : 1, index % 5 + 1);
+            outcomes[index] = outcome.summary ? outcome.summary->Total() : 0;
         });
     }
     for (std::thread& voter : voters) {
@@ -53,7 +58,9 @@ TEST(VoteWriterTest, AFailedCommitFailsEveryVoteOfTheBatch) {
         }
         throw std::runtime_error("disk full");
     });
-    EXPECT_THROW(writer.Cast(1, 1, 3), std::runtime_error);
+    const VoteOutcome outcome = Cast(writer, 1, 1, 3);
+    EXPECT_FALSE(outcome.summary);
+    EXPECT_EQ(outcome.failure, "disk full");
 }
 
 }  // namespace

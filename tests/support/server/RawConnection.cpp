@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 RawConnection::RawConnection(int port, Transport transport, std::chrono::milliseconds timeout, const char* from) {
     // Writing to a connection the server has closed is part of these tests; it must not end them.
@@ -132,6 +133,22 @@ std::size_t RawConnection::Receive(std::size_t bytes) {
             break;
         }
         received += piece.size();
+    }
+    return received;
+}
+
+std::string RawConnection::ReadSlowly(std::size_t bytes, std::chrono::milliseconds pause) {
+    const int small = 16384;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    std::string received;
+    bool closed = false;
+    while (received.size() < bytes) {
+        std::this_thread::sleep_for(pause);
+        const std::string piece = ReadSome(closed);
+        if (piece.empty()) {
+            break;
+        }
+        received += piece;
     }
     return received;
 }

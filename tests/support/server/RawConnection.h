@@ -38,6 +38,10 @@ public:
     // Reads and drops what arrives until `bytes` have come or the connection ends.
     std::size_t Receive(std::size_t bytes);
 
+    // What arrives until `bytes` have come or the connection ends, read a piece at a time with
+    // `pause` between and through a small receive buffer: a client slower than the server.
+    std::string ReadSlowly(std::size_t bytes, std::chrono::milliseconds pause);
+
 private:
     // One piece of what arrives: empty when the connection was closed or the timeout passed
     // (`closed` false).

@@ -48,8 +48,10 @@ HttpAnswer TestClient::Get(const std::string& path, const Headers& headers) {
 
 HttpAnswer TestClient::Head(const std::string& path) { return Impl::ToAnswer(m_impl->client.Head(path.c_str())); }
 
-HttpAnswer TestClient::Post(const std::string& path, const std::string& body, const std::string& contentType) {
-    return Impl::ToAnswer(m_impl->client.Post(path.c_str(), body, contentType.c_str()));
+HttpAnswer TestClient::Post(const std::string& path, const std::string& body, const std::string& contentType,
+                            const Headers& headers) {
+    return Impl::ToAnswer(
+        m_impl->client.Post(path.c_str(), httplib::Headers(headers.begin(), headers.end()), body, contentType.c_str()));
 }
 
 HttpAnswer TestClient::PostJson(const std::string& path, const std::string& jsonText) {

@@ -33,7 +33,8 @@ public:
 
     HttpAnswer Get(const std::string& path, const Headers& headers = {});
     HttpAnswer Head(const std::string& path);
-    HttpAnswer Post(const std::string& path, const std::string& body, const std::string& contentType);
+    HttpAnswer Post(const std::string& path, const std::string& body, const std::string& contentType,
+                    const Headers& headers = {});
 
     // The player's request: a URL-encoded form with the one field "JSON" holding `jsonText`.
     HttpAnswer PostJson(const std::string& path, const std::string& jsonText);
