@@ -1,6 +1,8 @@
 // The headset room at 10,000 catalog records: the build of every page and content item, and the
-// per-frame cost of the room scene (gaze device on, a category open) beside an empty frame of the
-// same engine. Each frame benchmark runs 1,000 frames an iteration; "us_per_frame" is the figure.
+// per-frame cost of the room scene (gaze device on, a category open) beside the same room with 30
+// records (one page a category, the cost of what is shown) and an empty frame of the same engine.
+// Each frame benchmark runs 1,000 frames an iteration; "us_per_frame" is the figure (the time
+// column is per 1,000 frames).
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +27,9 @@ constexpr int kFrames = 1000;
 constexpr float kFrameTime = 1.0f / 90;
 const char* const kCategoryTags[] = {"#live", "#livevr", "#shortfilm", "#shortfilmvr", "#zezavaz2019"};
 
-nlohmann::ordered_json Catalog() {
+nlohmann::ordered_json Catalog(int records = kRecords) {
     nlohmann::ordered_json contents = nlohmann::ordered_json::array();
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         std::vector<std::string> tags{kCategoryTags[i % 5]};
         if (i % 50 == 0) tags.push_back("#highlights");
         contents.push_back(Testing::PlatformRecord(i, "Film " + std::to_string(i), tags));
@@ -96,16 +98,16 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
 void BM_RoomFrame(benchmark::State& state) {
     World world(true);
-    GeneralData::jsonCatalog = Catalog();
+    GeneralData::jsonCatalog = Catalog(static_cast<int>(state.range(0)));
     world.Build();
     EntityDB::SendMessage(EntityType::InputManager, "", EntityMessage::INPUTMANAGER_SetInputSystem);
-    // The category Live open (2,000 films, 334 pages), the head on its first page.
+    // The category Live open (at 10,000 records 2,000 films, 334 pages), the head on its first page.
     world.manager->SetFSMState(EntityState::_CATALOGMANAGER_State, EntityState::CATALOGMANAGER_Navigation);
     world.manager->ShowCategoryContents(CategoryType::Live);
     world.engine.GetInput().SetHeadRotation(Platform::Quat::Euler(-5, -21, 0));
     world.engine.RunFrame(kFrameTime);
     RunFrames(state, world);
 }
-BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomFrame)->Arg(30)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,6 +47,9 @@ constexpr CategoryType kStripCategories[] = {CategoryType::Live, CategoryType::L
 
 // Opacity of the catalog panel behind the quit and controller panels.
 constexpr float kDimmedCatalog = 0.3f;
+// How far from the front a page can still be looked at, in page steps: its neighbours, which
+// slide into view as the page turns.
+constexpr float kReachablePageSteps = 1.5f;
 
 // What entering a state does to each part of the room.
 enum class Vis { Keep, Show, Hide };
@@ -261,8 +264,10 @@ void CatalogManager::BuildStrips(const Sorted& sorted) {
             Platform::SceneObject& page = Platform::SceneObject::Instantiate(m_pagePrefab, strip);
             SetLocalX(page, static_cast<float>(k) * m_pagesStepX);
             page.SetName("Page " + name + " " + std::to_string(k + 1));
+            page.AddComponent<Platform::CanvasGroup>();
             next = FillPage(page, records, next, name, category, false);
         }
+        MarkReachablePages(category);
     }
 }
 
@@ -305,6 +310,7 @@ void CatalogManager::ShowCategoryContents(CategoryType category) {
                 SetLocalX(*s, 0);
             }
         }
+        MarkReachablePages(category);
         m_currentPage = 0;
         if (State() == EntityState::CATALOGMANAGER_Navigation) ShowNavigationControls(true);
     });
@@ -466,6 +472,25 @@ void CatalogManager::SlideStrip(float dt) {
     const float x = s->GetTransform().LocalPosition().x;
     const float next = std::fabs(target - x) < 0.01f ? target : x + (target - x) * (dt * 10);
     SetLocalX(*s, next);
+    if (next != x) MarkReachablePages(m_currentCategory);
+}
+
+void CatalogManager::MarkReachablePages(CategoryType category) {
+    // The pages wait in a row one step apart, cut off by the mask around the page in front; only
+    // that page and the ones sliding in beside it can be looked at. Taking the others out of the
+    // hit test keeps a category of hundreds of pages as cheap to look at as one of a few.
+    auto strip = m_pagesPerCategory.find(category);
+    if (strip == m_pagesPerCategory.end() || m_pagesStepX <= 0) return;
+    Platform::SceneObject* s = strip->second.Get();
+    if (!s) return;
+    const float stripX = s->GetTransform().LocalPosition().x;
+    for (std::size_t k = 0; k < s->ChildCount(); ++k) {
+        Platform::SceneObject& page = s->Child(k);
+        if (auto* group = page.GetComponent<Platform::CanvasGroup>()) {
+            const float offset = stripX + page.GetTransform().LocalPosition().x;
+            group->blocksRaycasts = std::fabs(offset) < kReachablePageSteps * m_pagesStepX;
+        }
+    }
 }
 
 void CatalogManager::UpdateMagazines() {

@@ -119,6 +119,8 @@ private:
     // Moves the page in front by `step` within the current category's pages.
     void TurnPage(int step);
     void SlideStrip(float dt);
+    // Lets the hit test reach only the pages of `category` at or beside the one in front.
+    void MarkReachablePages(CategoryType category);
     void AdvanceLights(float dt);
     void ApplyLightLevel(float level);
     void CheckController();

@@ -43,7 +43,7 @@ public:
     void SetIsSingleton(bool value) { m_isSingleton = value; }
 
     // The type name (most-derived class) and the instance name (the scene object's name).
-    std::string TypeName() const { return ClassName(); }
+    const std::string& TypeName() const { return ClassName(); }
     const std::string& EntityName() const;
     // "Name (Class)", as the registry's log lines show an entity.
     std::string TextForm() const;

@@ -45,7 +45,7 @@ struct SendLevel {
 // ---- registry ----
 
 void EntityDB::AddEntity(BaseEntity& ent) {
-    const std::string type = ent.TypeName();
+    const std::string& type = ent.TypeName();
     const std::string& name = ent.EntityName();
     if (GetEntity(type, name)) return;
     TypeMap* map = m_entities.Find(type);
@@ -103,8 +103,8 @@ void EntityDB::RemoveEntity(std::string_view entType, std::string_view entName) 
 }
 
 void EntityDB::RemoveEntity(BaseEntity& ent) {
-    const std::string type = ent.TypeName();
-    Platform::Log::Line("RIMOZIONE " + type + "::" + ent.EntityName());
+    const std::string& type = ent.TypeName();
+    if (Platform::Log::Enabled()) Platform::Log::Line("RIMOZIONE " + type + "::" + ent.EntityName());
     TypeMap* map = m_entities.Find(type);
     if (!map || ent.m_registrations == 0) return;
     // Mostly filed once, under its own name: found without walking the whole type (a list of

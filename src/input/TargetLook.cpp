@@ -38,10 +38,17 @@ void TargetLook::SetHovered(bool hovered) { m_hovered = hovered; }
 
 void TargetLook::Pressed() { m_pressedLeft = kPressedSeconds; }
 
+void TargetLook::FindPartners() const {
+    const std::size_t count = Object().Components().size();
+    if (count == m_partnersFoundAmong) return;
+    m_partnersFoundAmong = count;
+    m_target = Object().GetComponent<InputTarget>();
+    m_button = Object().GetComponent<Platform::Button>();
+}
+
 bool TargetLook::Disabled() const {
-    const auto* target = Object().GetComponent<InputTarget>();
-    const auto* button = Object().GetComponent<Platform::Button>();
-    return (target && !target->Enabled()) || (button && (!button->Enabled() || !button->interactable));
+    FindPartners();
+    return (m_target && !m_target->Enabled()) || (m_button && (!m_button->Enabled() || !m_button->interactable));
 }
 
 LookState TargetLook::State() const {
@@ -69,8 +76,8 @@ const Color& TargetLook::ColourOf(LookState state) const {
 }
 
 void TargetLook::Update() {
-    const float dt = GetEngine().DeltaTime();
-    if (m_pressedLeft > 0) m_pressedLeft -= dt;
+    // At rest (most looks of a large room) nothing below is needed, not even the frame time.
+    if (m_pressedLeft > 0) m_pressedLeft -= GetEngine().DeltaTime();
     const LookState state = State();
     if (state != m_shownState) {
         m_shownState = state;
@@ -79,7 +86,7 @@ void TargetLook::Update() {
         m_elapsed = 0;
     }
     if (m_elapsed >= m_transitionSeconds) return;
-    m_elapsed += dt;
+    m_elapsed += GetEngine().DeltaTime();
     const Color& to = ColourOf(state);
     const double d = m_transitionSeconds;
     const double t = m_elapsed < m_transitionSeconds ? m_elapsed : d;

@@ -4,11 +4,19 @@
 // state's colour over a short transition, and its shadow turns into the focus glow, when it has
 // one, while the control is hovered or pressed; the pointer target reports enter, exit and click.
 
+#include <cstddef>
+
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Image.h"
 
+namespace Quenby::Platform {
+class Button;
+}
+
 namespace Quenby {
+
+class InputTarget;
 
 enum class LookState { Rest, Hovered, Pressed, Disabled };
 
@@ -39,6 +47,9 @@ private:
     const Platform::Color& ColourOf(LookState state) const;
     static float GlowOf(LookState state);
     void Show();
+    // The pointer target and button beside this look, asked for every frame: looked up again only
+    // when the object's components changed in number (they are only ever added).
+    void FindPartners() const;
 
     bool m_hovered = false;
     float m_pressedLeft = 0;
@@ -47,6 +58,9 @@ private:
     Platform::Shadow m_restShadow;
     float m_glowFrom = 0, m_glowShown = 0;
     float m_elapsed = 0;
+    mutable std::size_t m_partnersFoundAmong = 0;
+    mutable const InputTarget* m_target = nullptr;
+    mutable const Platform::Button* m_button = nullptr;
 };
 
 }  // namespace Quenby

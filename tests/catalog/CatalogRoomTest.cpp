@@ -10,9 +10,11 @@
 #include "catalog/Highlight3Dobject.h"
 #include "framework/EntityType.h"
 #include "input/InputTarget.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UIHitTest.h"
 #include "playback/MediaManager.h"
 #include "playback/PosterManager.h"
 #include "support/CaseName.h"
@@ -203,6 +205,41 @@ TEST_F(CatalogRoom, TheQuitPanelDimsTheCatalogAndQuitsThroughTheController) {
     quit->Callback_OnClick();
     EXPECT_THAT(heard, ::testing::ElementsAre("UImanager GENERIC_Show PanelQuit", "UImanager GENERIC_Hide PanelQuit",
                                               "GameManager GENERIC_Quit"));
+}
+
+// The gaze lands on the item of the page in front, also after the strip slid to another page:
+// only the pages at or beside the one in front are hit-tested, and which ones follows the strip.
+TEST_F(CatalogRoom, TheGazeLandsOnThePageInFrontAfterTheStripSlides) {
+    Build(Records("#live", 30));  // five pages
+    Click("btnCategory Live");
+    const Platform::Vec3 eye = Platform::Camera::Main()->GetTransform().Position();
+    // What a gaze at `item`'s centre hits: the item, or what covers it ("" when nothing does).
+    auto hitBy = [&](const std::string& item) -> std::string {
+        const Platform::Vec3 at = Platform::UIHitTest::WorldCentreOf(*Find(item));
+        auto hit = Platform::UIHitTest::AlongRay(engine, {eye, at - eye});
+        for (Platform::SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
+            if (o->Name().find(" - live") != std::string::npos) return o->Name();
+        return "";
+    };
+    struct Step {
+        int nextClicks;
+        int frames;
+        std::string lookAt, hit;
+    };
+    const Step steps[] = {
+        {0, 0, "Live 1 - live1", "Live 1 - live1"},
+        {3, 120, "Live 19 - live19", "Live 19 - live19"},
+        // The first page now waits far beside the mask: the gaze at where it went finds nothing.
+        {0, 0, "Live 1 - live1", ""},
+        // Half way back to page 2 the items of page 3 are still in front.
+        {-2, 4, "Live 13 - live13", "Live 13 - live13"},
+        {0, 120, "Live 7 - live7", "Live 7 - live7"},
+    };
+    for (const Step& step : steps) {
+        for (int i = 0; i < std::abs(step.nextClicks); ++i) Click(step.nextClicks > 0 ? "btnNextPage" : "btnPrevPage");
+        RunFrames(step.frames);
+        EXPECT_EQ(hitBy(step.lookAt), step.hit) << "looking at " << step.lookAt << " on page " << room->m_currentPage;
+    }
 }
 
 // The hand controller's back button, by flavour and by the state the room is in.

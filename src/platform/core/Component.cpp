@@ -3,8 +3,11 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -17,14 +20,27 @@ Transform& Component::GetTransform() const { return m_object->GetTransform(); }
 
 Engine& Component::GetEngine() const { return m_object->GetEngine(); }
 
-std::string Component::ClassName() const {
-    const char* mangled = typeid(*this).name();
+namespace {
+std::string Unqualified(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
     std::free(demangled);
     std::size_t cut = name.rfind("::");
     return cut == std::string::npos ? name : name.substr(cut + 2);
+}
+}  // namespace
+
+const std::string& Component::ClassName() const {
+    // Demangled once a class: registering and removing 10,000 entities asks for it each time.
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, std::string> names;
+    const std::type_info& type = typeid(*this);
+    std::lock_guard lock(mutex);
+    auto it = names.find(type);
+    if (it == names.end()) it = names.emplace(type, Unqualified(type)).first;
+    return it->second;
 }
 
 void Component::SetEnabled(bool enabled) {

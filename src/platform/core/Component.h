@@ -28,7 +28,7 @@ public:
     Transform& GetTransform() const;
     Engine& GetEngine() const;
     // The unqualified name of the most-derived class ("CatalogManagerNoVR").
-    std::string ClassName() const;
+    const std::string& ClassName() const;
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);

@@ -85,9 +85,17 @@ Scene& Engine::ActiveScene() {
     return *m_scenes.back();
 }
 
+namespace {
+void VisitActiveInPlace(SceneObject& object, const std::function<void(SceneObject&)>& visitor) {
+    if (!object.ActiveSelf()) return;
+    visitor(object);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) VisitActiveInPlace(object.Child(i), visitor);
+}
+}  // namespace
+
 void Engine::VisitActiveObjects(const std::function<void(SceneObject&)>& visitor) const {
     auto visit = [&](Scene& scene) {
-        for (std::size_t i = 0; i < scene.RootCount(); ++i) scene.Root(i).Visit(visitor, false);
+        for (std::size_t i = 0; i < scene.RootCount(); ++i) VisitActiveInPlace(scene.Root(i), visitor);
     };
     for (const auto& scene : m_scenes) visit(*scene);
     visit(*m_keptScene);

@@ -70,7 +70,9 @@ public:
     Scene& ActiveScene();
     // The first active object named `name` in any loaded scene (kept objects included).
     SceneObject* FindObject(const std::string& name) const;
-    // Visits every active object of the loaded scenes (kept objects last), depth first.
+    // Visits every active object of the loaded scenes (kept objects last), depth first. The child
+    // lists are read in place (each frame's draw walks every object): the visitor must not add,
+    // move or remove objects.
     void VisitActiveObjects(const std::function<void(SceneObject&)>& visitor) const;
     // Applies the scene loads asked for before the first frame.
     void Start();

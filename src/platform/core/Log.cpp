@@ -35,10 +35,11 @@ std::string Log::Escape(std::string_view text) {
 
 namespace {
 void Write(std::string_view text, bool warning) {
-    std::string line = Log::Escape(text);
-    line += '\n';
     Sink& sink = TheSink();
     std::lock_guard lock(sink.mutex);
+    if (!sink.console && !warning && !sink.file.is_open()) return;
+    std::string line = Log::Escape(text);
+    line += '\n';
     if (sink.console || warning) {
         std::FILE* out = sink.console ? stdout : stderr;
         std::fwrite(line.data(), 1, line.size(), out);
@@ -67,6 +68,12 @@ void Log::CloseFile() {
     Sink& sink = TheSink();
     std::lock_guard lock(sink.mutex);
     sink.file.close();
+}
+
+bool Log::Enabled() {
+    Sink& sink = TheSink();
+    std::lock_guard lock(sink.mutex);
+    return sink.console || sink.file.is_open();
 }
 
 void Log::SetConsoleEnabled(bool enabled) {

@@ -20,6 +20,9 @@ public:
     // Keep lines off standard output (the log file, when open, still gets them; warnings go to
     // standard error).
     static void SetConsoleEnabled(bool enabled);
+    // Whether a line would be written anywhere (standard output or the log file), so that a
+    // caller logging per item in a large batch can skip composing lines nobody reads.
+    static bool Enabled();
     // The text as it is written: "\n" becomes the two characters \n, "\r" becomes \r.
     static std::string Escape(std::string_view text);
 };

@@ -183,9 +183,16 @@ void SceneObject::SetSceneRecursive(Scene& scene) {
 }
 
 void SceneObject::RunDestroyHooks() {
-    Visit([](SceneObject& o) {
-        auto components = o.m_components;
-        for (const auto& c : components) {
+    // Depth first, each object before its children, as Visit goes, but on one stack for the whole
+    // subtree: a scene of 10,000 list items leaves without a copied child or component list per
+    // object. Children are taken after their parent's hooks ran (a hook may add or move some).
+    std::vector<std::shared_ptr<SceneObject>> pending{shared_from_this()};
+    while (!pending.empty()) {
+        std::shared_ptr<SceneObject> o = std::move(pending.back());
+        pending.pop_back();
+        // By index: a hook may add components (they go too); none is removed before the object.
+        for (std::size_t i = 0; i < o->m_components.size(); ++i) {
+            Component* c = o->m_components[i].get();
             if (c->m_destroyed) continue;
             if (c->m_enableNotified) {
                 c->m_enableNotified = false;
@@ -195,7 +202,8 @@ void SceneObject::RunDestroyHooks() {
             Guard([&] { c->OnDestroy(); });
             c->StopAllTasks();
         }
-    });
+        pending.insert(pending.end(), o->m_children.rbegin(), o->m_children.rend());
+    }
 }
 
 }  // namespace Quenby::Platform

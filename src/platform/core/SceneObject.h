@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Transform.h"
 
@@ -69,7 +70,7 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->m_destroyed) return t;
         return nullptr;
     }
     template <typename T>
@@ -78,7 +79,7 @@ public:
         Visit(
             [&](SceneObject& o) {
                 for (const auto& c : o.m_components)
-                    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) found.push_back(t);
+                    if (auto* t = ComponentCast<T>(c.get()); t && !c->m_destroyed) found.push_back(t);
             },
             includeInactive);
         return found;

@@ -26,7 +26,7 @@ bool GlRenderer::RenderIfChanged(Engine& engine, unsigned framebuffer, int width
     Prepare(engine);
     GatherState(width, height, m_gathered);
     const bool headset = engine.GetXRDevice().LoadedDeviceName() != XRDevice::kNone;
-    if (!headset && m_gathered == m_shown && m_textures.Changes() == m_shownChanges) return false;
+    if (!headset && SameBytes(m_gathered, m_shown) && m_textures.Changes() == m_shownChanges) return false;
     Paint(engine, framebuffer, width, height);
     std::swap(m_shown, m_gathered);
     m_shownChanges = m_textures.Changes();

@@ -15,9 +15,14 @@ void AppendBytes(std::vector<std::byte>& out, const Range& items) {
     static_assert(std::is_trivially_copyable_v<Item>, "only plain records can be compared as bytes");
     const std::size_t size = std::size(items) * sizeof(Item);
     if (size == 0) return;
-    const std::size_t at = out.size();
-    out.resize(at + size);
-    std::memcpy(out.data() + at, std::data(items), size);
+    const auto* bytes = reinterpret_cast<const std::byte*>(std::data(items));
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+// Whether two gathered pictures are the same bytes; one memory compare (the element-wise compare of
+// std::byte vectors is a loop a byte at a time).
+inline bool SameBytes(const std::vector<std::byte>& a, const std::vector<std::byte>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
 }  // namespace Quenby::Platform

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -117,9 +118,9 @@ void MeshPainter::Prepare(Engine& engine, const std::map<const Material*, std::s
     engine.VisitActiveObjects([&](SceneObject& object) {
         for (const auto& component : object.Components()) {
             if (!component->Enabled()) continue;
-            if (auto* renderer = dynamic_cast<MeshRenderer*>(component.get()); renderer && renderer->material)
+            if (auto* renderer = ComponentCast<MeshRenderer>(component.get()); renderer && renderer->material)
                 renderers.emplace_back(renderer, &object.GetTransform());
-            else if (auto* light = dynamic_cast<Light*>(component.get());
+            else if (auto* light = ComponentCast<Light>(component.get());
                      light && static_cast<int>(m_lights.size()) < kMaxLights) {
                 const Transform& t = object.GetTransform();
                 const bool directional = light->type == LightType::Directional;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/gl/GlStateBytes.h"
@@ -121,7 +122,6 @@ Vec2 RimPoint(float degrees) {
 
 Vec2 UiPainter::CanvasFrame::Local(Vec3 world) const {
     Vec3 d = world - origin;
-    float ss = Dot(axisS, axisS), tt = Dot(axisT, axisT);
     return {ss > 0 ? Dot(d, axisS) / ss : 0, tt > 0 ? Dot(d, axisT) / tt : 0};
 }
 
@@ -156,6 +156,9 @@ UiPainter::~UiPainter() {
 void UiPainter::Prepare(Engine& engine) {
     m_frame = engine.FrameCount();
     m_vertices.clear();
+    m_segments.clear();
+    m_vertexCount = 0;
+    m_glyphState.clear();
     m_world.clear();
     m_screen.clear();
     m_elements = 0;
@@ -177,13 +180,13 @@ void UiPainter::Prepare(Engine& engine) {
     std::stable_sort(screen.begin(), screen.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* canvas : screen) Gather(*canvas, m_screen);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
-                 GL_STREAM_DRAW);
+    // Uploaded by the first draw: a frame that finds its picture unchanged draws nothing.
+    m_uploaded = false;
 }
 
 void UiPainter::AppendState(std::vector<std::byte>& out) const {
     AppendBytes(out, m_vertices);
+    AppendBytes(out, m_glyphState);
     AppendBytes(out, m_world);
     AppendBytes(out, m_screen);
 }
@@ -199,13 +202,13 @@ void UiPainter::Gather(Canvas& canvas, std::vector<Batch>& batches) {
 void UiPainter::Visit(SceneObject& object, const Walk& walk, float alpha, Clip clip) {
     if (!object.ActiveSelf()) return;
     for (const auto& component : object.Components())
-        if (auto* group = dynamic_cast<CanvasGroup*>(component.get()); group && group->Enabled()) alpha *= group->alpha;
+        if (auto* group = ComponentCast<CanvasGroup>(component.get()); group && group->Enabled()) alpha *= group->alpha;
     if (alpha <= 0) return;
     for (const auto& component : object.Components()) {
         if (!component->Enabled()) continue;
-        if (auto* image = dynamic_cast<Image*>(component.get()))
+        if (auto* image = ComponentCast<Image>(component.get()))
             AddImage(*image, walk, alpha, clip);
-        else if (auto* text = dynamic_cast<Text*>(component.get()))
+        else if (auto* text = ComponentCast<Text>(component.get()))
             AddText(*text, walk, alpha, clip);
     }
     // The mask clips the children, not the object's own graphics.
@@ -330,54 +333,98 @@ void UiPainter::AddText(Text& text, const Walk& walk, float alpha, const Clip& c
         if (high.x >= low.x) laid.ink = {low.x, low.y, high.x - low.x, high.y - low.y};
         // Read after laying out: glyphs that found no room start the atlas afresh next frame.
         laid.atlasGeneration = m_atlas.Generation();
+        laid.version = ++m_layouts;
     }
     text.inkBounds = laid.ink;
     if (laid.points.empty()) return;
     ++m_elements;
-    AddTriangles(laid.points, rect->WorldCorners(), laid.uvs, color, m_atlas.Texture(), walk, clip, {});
+    AddGlyphs(laid, rect->WorldCorners(), color, walk, clip);
+}
+
+UiPainter::Batch& UiPainter::BatchFor(std::vector<Batch>& batches, unsigned texture, const Clip& clip) {
+    // A batch draws with the atlas (text, plain rectangles) and one picture; a new one starts
+    // when another picture comes or the clip changes.
+    const bool atlas = texture == m_atlas.Texture();
+    auto fits = [&](const Batch& b) { return b.clip == clip && (atlas || !b.image || b.image == texture); };
+    if (batches.empty() || !fits(batches.back())) batches.push_back({0, clip, static_cast<int>(m_vertexCount), 0});
+    if (!atlas) batches.back().image = texture;
+    return batches.back();
+}
+
+void UiPainter::AddGlyphs(const LaidOutText& laid, const std::array<Vec3, 4>& corners, const Color& color,
+                          const Walk& walk, const Clip& clip) {
+    Batch& batch = BatchFor(walk.batches, m_atlas.Texture(), clip);
+    const CanvasFrame& f = walk.frame;
+    // Where among the gathered vertices the glyphs go, and all that decides them.
+    AppendBytes(m_glyphState, std::array<std::uint64_t, 2>{m_vertices.size(), laid.version});
+    AppendBytes(m_glyphState, corners);
+    AppendBytes(m_glyphState, std::array{color.r, color.g, color.b, color.a, f.ss, f.tt});
+    AppendBytes(m_glyphState, std::array{f.origin, f.axisS, f.axisT});
+    m_segments.push_back({0, 0, &laid, corners, color, f});
+    m_vertexCount += laid.points.size();
+    batch.count += static_cast<int>(laid.points.size());
 }
 
 void UiPainter::AddTriangles(const std::vector<Vec2>& points, const std::array<Vec3, 4>& corners,
                              const std::vector<Vec2>& uvs, const Color& color, unsigned texture, const Walk& walk,
                              const Clip& clip, const Shape& shape) {
-    auto& batches = walk.batches;
-    // A batch draws with the atlas (text, plain rectangles) and one picture; a new one starts
-    // when another picture comes or the clip changes.
-    const bool atlas = texture == m_atlas.Texture();
-    auto fits = [&](const Batch& b) { return b.clip == clip && (atlas || !b.image || b.image == texture); };
-    if (batches.empty() || !fits(batches.back())) batches.push_back({0, clip, static_cast<int>(m_vertices.size()), 0});
-    if (!atlas) batches.back().image = texture;
-    const float slot = atlas ? 0.0f : 1.0f;
+    Batch& batch = BatchFor(walk.batches, texture, clip);
+    const float slot = texture == m_atlas.Texture() ? 0.0f : 1.0f;
+    const std::size_t from = m_vertices.size();
+    Emit(m_vertices, points, corners, uvs, color, slot, walk.frame, shape);
+    if (!m_segments.empty() && !m_segments.back().text && m_segments.back().from + m_segments.back().count == from)
+        m_segments.back().count += points.size();
+    else
+        m_segments.push_back({from, points.size(), nullptr, {}, {}, walk.frame});
+    m_vertexCount += points.size();
+    batch.count += static_cast<int>(points.size());
+}
+
+void UiPainter::Emit(std::vector<Vertex>& out, const std::vector<Vec2>& points, const std::array<Vec3, 4>& corners,
+                     const std::vector<Vec2>& uvs, const Color& color, float slot, const CanvasFrame& frame,
+                     const Shape& shape) {
     const Vec3 origin = corners[0], axisS = corners[3] - corners[0], axisT = corners[1] - corners[0];
     for (std::size_t i = 0; i < points.size(); ++i) {
         Vec3 p = origin + axisS * points[i].x + axisT * points[i].y;
-        Vec2 local = walk.frame.Local(p);
+        Vec2 local = frame.Local(p);
         // The point from the shape's centre, in the rectangle's units.
         const Vec2 fromCentre{(points[i].x - 0.5f) * 2 * shape.half.x - shape.offset.x,
                               (points[i].y - 0.5f) * 2 * shape.half.y - shape.offset.y};
-        m_vertices.push_back({p.x,
-                              p.y,
-                              p.z,
-                              uvs[i].x,
-                              uvs[i].y,
-                              color.r,
-                              color.g,
-                              color.b,
-                              color.a,
-                              local.x,
-                              local.y,
-                              slot,
-                              fromCentre.x,
-                              fromCentre.y,
-                              shape.half.x,
-                              shape.half.y,
-                              shape.radius,
-                              shape.blur,
-                              shape.ringWidth,
-                              shape.fill,
-                              static_cast<float>(shape.kind)});
+        out.push_back({p.x,
+                       p.y,
+                       p.z,
+                       uvs[i].x,
+                       uvs[i].y,
+                       color.r,
+                       color.g,
+                       color.b,
+                       color.a,
+                       local.x,
+                       local.y,
+                       slot,
+                       fromCentre.x,
+                       fromCentre.y,
+                       shape.half.x,
+                       shape.half.y,
+                       shape.radius,
+                       shape.blur,
+                       shape.ringWidth,
+                       shape.fill,
+                       static_cast<float>(shape.kind)});
     }
-    batches.back().count += static_cast<int>(points.size());
+}
+
+void UiPainter::Assemble() {
+    m_drawn.clear();
+    m_drawn.reserve(m_vertexCount);
+    for (const Segment& segment : m_segments) {
+        if (segment.text)
+            Emit(m_drawn, segment.text->points, segment.corners, segment.text->uvs, segment.color, 0, segment.frame,
+                 {});
+        else
+            m_drawn.insert(m_drawn.end(), m_vertices.begin() + static_cast<std::ptrdiff_t>(segment.from),
+                           m_vertices.begin() + static_cast<std::ptrdiff_t>(segment.from + segment.count));
+    }
 }
 
 void UiPainter::DrawWorld(const Mat4& viewProjection) {
@@ -395,6 +442,13 @@ void UiPainter::DrawScreen(int width, int height) {
 
 void UiPainter::Draw(const std::vector<Batch>& batches, const Mat4& viewProjection) {
     if (batches.empty()) return;
+    if (!m_uploaded) {
+        Assemble();
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_drawn.size() * sizeof(Vertex)), m_drawn.data(),
+                     GL_STREAM_DRAW);
+        m_uploaded = true;
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);

@@ -78,7 +78,10 @@ private:
     };
     // The frame of a canvas: its lower-left corner and the axes of its rectangle, in the world.
     struct CanvasFrame {
+        CanvasFrame(Vec3 origin, Vec3 axisS, Vec3 axisT)
+            : origin(origin), axisS(axisS), axisT(axisT), ss(Dot(axisS, axisS)), tt(Dot(axisT, axisT)) {}
         Vec3 origin, axisS, axisT;
+        float ss, tt;  // the axes' squared lengths, asked for at every vertex
         Vec2 Local(Vec3 world) const;
     };
     // A label's layout, kept while what it depends on stays the same.
@@ -94,6 +97,17 @@ private:
         std::uint64_t atlasGeneration;
         std::vector<Vec2> points, uvs;
         Rect ink;  // the glyphs' box, in the rectangle's units
+        std::uint64_t version = 0;  // a new number each time it is laid out
+    };
+    // A run of the vertices in drawing order: some of the gathered ones, or a label's glyphs,
+    // made only when the picture is drawn (a label's many glyphs are known by its layout's
+    // version, where it stands and its colour, so an unchanged picture never builds them).
+    struct Segment {
+        std::size_t from = 0, count = 0;  // gathered vertices
+        const LaidOutText* text = nullptr;
+        std::array<Vec3, 4> corners{};
+        Color color;
+        CanvasFrame frame{{}, {}, {}};
     };
     struct Walk {
         const CanvasFrame& frame;
@@ -108,6 +122,16 @@ private:
     // Appends a triangle list over the parallelogram of `corners` at rectangle points (s, t).
     void AddTriangles(const std::vector<Vec2>& points, const std::array<Vec3, 4>& corners, const std::vector<Vec2>& uvs,
                       const Color& color, unsigned texture, const Walk& walk, const Clip& clip, const Shape& shape);
+    // The glyphs of `laid` at `corners`, in the atlas's batch, made when drawing.
+    void AddGlyphs(const LaidOutText& laid, const std::array<Vec3, 4>& corners, const Color& color, const Walk& walk,
+                   const Clip& clip);
+    // The batch of `batches` that draws with `texture` under `clip`, begun when the last does not fit.
+    Batch& BatchFor(std::vector<Batch>& batches, unsigned texture, const Clip& clip);
+    static void Emit(std::vector<Vertex>& out, const std::vector<Vec2>& points, const std::array<Vec3, 4>& corners,
+                     const std::vector<Vec2>& uvs, const Color& color, float slot, const CanvasFrame& frame,
+                     const Shape& shape);
+    // Every vertex in drawing order into m_drawn.
+    void Assemble();
     void Draw(const std::vector<Batch>& batches, const Mat4& viewProjection);
 
     GlTextureCache& m_textures;
@@ -117,7 +141,13 @@ private:
     unsigned m_vao = 0, m_vbo = 0;
     std::uint64_t m_frame = 0;
     std::size_t m_elements = 0;
-    std::vector<Vertex> m_vertices;
+    std::vector<Vertex> m_vertices;       // gathered: of everything but labels' glyphs
+    std::vector<Segment> m_segments;      // the drawing order
+    std::size_t m_vertexCount = 0;        // in drawing order, glyphs included
+    std::vector<std::byte> m_glyphState;  // what decides the labels' glyphs, as bytes
+    std::vector<Vertex> m_drawn;          // assembled for the draw
+    std::uint64_t m_layouts = 0;
+    bool m_uploaded = false;  // m_drawn is in m_vbo
     std::vector<Batch> m_world, m_screen;
     std::map<const Text*, LaidOutText> m_texts;
 };

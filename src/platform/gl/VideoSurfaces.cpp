@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/gl/GlTextureCache.h"
@@ -54,7 +55,7 @@ std::map<const Material*, std::shared_ptr<Texture2D>> VideoSurfaces::Gather(Engi
     std::vector<VideoPlayer*> players;
     engine.VisitActiveObjects([&](SceneObject& object) {
         for (const auto& c : object.Components())
-            if (auto* player = dynamic_cast<VideoPlayer*>(c.get());
+            if (auto* player = ComponentCast<VideoPlayer>(c.get());
                 player && player->Enabled() && player->IsInitialised() && player->Output() == VideoOutput::OpenGL)
                 players.push_back(player);
     });

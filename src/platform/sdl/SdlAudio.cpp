@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -85,7 +86,7 @@ void SdlAudio::Sync(Engine& engine) {
     std::vector<AudioSource*> sources;
     engine.VisitActiveObjects([&](SceneObject& object) {
         for (const auto& c : object.Components())
-            if (auto* source = dynamic_cast<AudioSource*>(c.get())) sources.push_back(source);
+            if (auto* source = ComponentCast<AudioSource>(c.get())) sources.push_back(source);
     });
     std::vector<Voice> starting;
     std::vector<const AudioSource*> stopping;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/EnabledList.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -23,7 +24,7 @@ void Send(SceneObject* target, F&& event) {
     if (!target) return;
     auto components = target->Components();
     for (const auto& c : components)
-        if (auto* handler = dynamic_cast<PointerHandler*>(c.get()); handler && c->IsActiveAndEnabled()) event(*handler);
+        if (auto* handler = ComponentCast<PointerHandler>(c.get()); handler && c->IsActiveAndEnabled()) event(*handler);
 }
 }  // namespace
 

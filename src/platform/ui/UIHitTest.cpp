@@ -4,15 +4,15 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
-#include <unordered_map>
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Rect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/RectMask.h"
@@ -48,28 +48,22 @@ bool ClippedOut(SceneObject& object, Vec3 p, bool flat) {
     return false;
 }
 
-// `component` as a graphic, or null. A dynamic cast per component dominated walks of large
-// rooms; the answer depends on the class alone, so it is worked out once a class.
-Graphic* AsGraphic(Component& component) {
-    // Keyed by the address of the class's type information: the same address is the same class.
-    static std::unordered_map<const std::type_info*, bool> isGraphic;
-    const std::type_info* type = &typeid(component);
-    auto it = isGraphic.find(type);
-    if (it == isGraphic.end()) it = isGraphic.emplace(type, dynamic_cast<Graphic*>(&component) != nullptr).first;
-    return it->second ? static_cast<Graphic*>(&component) : nullptr;
-}
-
-// The hittable graphics under `object`, in drawing order. The visitor leaves the tree alone, so
-// the walk reads the child lists in place.
+// The hittable graphics under `object`, in drawing order, leaving out what a group that does not
+// block raycasts holds. The visitor leaves the tree alone, so the walk reads the child lists in
+// place.
 template <typename F>
 void ForEachTargetUnder(SceneObject& object, F& visit) {
     if (!object.ActiveSelf()) return;
+    Graphic* target = nullptr;
     for (const auto& c : object.Components()) {
-        Graphic* graphic = AsGraphic(*c);
-        if (!graphic || !graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
-        if (RectTransform* rect = graphic->Rect()) visit(object, *rect);
-        break;
+        if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && group->Enabled() && !group->blocksRaycasts)
+            return;
+        if (auto* graphic = ComponentCast<Graphic>(c.get());
+            graphic && !target && graphic->raycastTarget && graphic->IsActiveAndEnabled())
+            target = graphic;
     }
+    if (target)
+        if (RectTransform* rect = target->Rect()) visit(object, *rect);
     for (std::size_t i = 0; i < object.ChildCount(); ++i) ForEachTargetUnder(object.Child(i), visit);
 }
 
@@ -138,7 +132,7 @@ std::optional<UIHit> UIHitTest::AlongRay(Engine& engine, const Ray& ray, float m
 SceneObject* UIHitTest::TargetOf(SceneObject* hit) {
     for (SceneObject* o = hit; o; o = o->Parent())
         for (const auto& c : o->Components())
-            if (dynamic_cast<PointerHandler*>(c.get()) && c->IsActiveAndEnabled()) return o;
+            if (ComponentCast<PointerHandler>(c.get()) && c->IsActiveAndEnabled()) return o;
     return nullptr;
 }
 

@@ -2,7 +2,8 @@
 // Which interface element lies under a screen point or along a ray.
 //
 // Elements are the enabled graphics with `raycastTarget` on active objects under the root
-// canvases, and the enabled box colliders (3D objects). Screen-space canvases are tested first,
+// canvases (not under an enabled canvas group that does not block raycasts), and the enabled box
+// colliders (3D objects). Screen-space canvases are tested first,
 // highest sorting order first, and within a canvas the element drawn last (on top) wins. Rays
 // test world-space canvases and colliders, and the nearest hit wins (an element over a collider
 // at the same distance wins). A screen point that hits no screen-space element is turned into a

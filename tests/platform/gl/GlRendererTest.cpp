@@ -15,6 +15,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "support/RenderFixture.h"
 
 #include <epoxy/gl.h>
@@ -262,6 +263,12 @@ TEST_F(GlRendererTest, TheWindowsDrawComesOnlyWhenThePictureChanges) {
     texture->Apply(false);
     MeshRenderer& mesh = Mesh(MeshKind::Quad, {0, 0, 2}, {0.5f, 0.5f, 1}, Color::White(), texture);
     Reticle(3);
+    // A label, whose glyphs the check knows by their layout, place and colour.
+    SceneObject& labelObject = AddElement(*engine.FindObject("Reticle"), "Label", {0, 0, 10, 5});
+    labelObject.GetComponent<Image>()->color = {0, 0, 0, 0};
+    Text& label = labelObject.AddComponent<Text>();
+    label.text = "Hi";
+    label.fontSize = 4;
     GlRenderer& renderer = capture->Renderer();
     GlRenderTarget target;
     auto draws = [&] {
@@ -294,6 +301,19 @@ TEST_F(GlRendererTest, TheWindowsDrawComesOnlyWhenThePictureChanges) {
              engine.FindObject("Dot")->GetComponent<Image>()->color = {0, 0, 1, 1};
          }},
         {"an element switched off", [&] { engine.FindObject("Dot")->SetActive(false); }},
+        {"a label's text", [&] { label.text = "Ho"; }},
+        {"a label's colour",
+         [&] {
+             label.color = {0, 1, 0, 1};
+         }},
+        {"a label moves",
+         [&] {
+             labelObject.GetComponent<RectTransform>()->Translate({1, 0});
+         }},
+        {"a label's canvas moves",
+         [&] {
+             engine.FindObject("Reticle")->GetTransform().SetPosition({0, 0.1f, 3});
+         }},
         {"the camera turns",
          [&] {
              camera->GetTransform().SetEulerAngles({0, 5, 0});
