@@ -305,7 +305,8 @@ TEST_F(WindowPath, TheHandControllerRoomIsDrivenByTheMouse) {
     ASSERT_TRUE(WaitFor("GAMEMANAGER_AskingContentsDownload => GAMEMANAGER_CatalogNavigation$"));
     auto room = Screenshot("controller-room");
     ASSERT_TRUE(room);
-    EXPECT_FALSE(Saturated(room->GetPixel(room->Width() / 2, room->Height() / 2))) << "the room, no film";
+    // The room's thumbnails are as vivid as a film's picture, so the log tells that no film plays yet.
+    EXPECT_EQ(m_player->Output().find("Callback_OnVideoFirstFrameReady"), std::string::npos) << "the room, no film";
     ClickAt(0.36f, 0.55f);  // the first film of the highlights
     ASSERT_TRUE(WaitFor("^Click Highlights 1 - Night Train$")) << m_player->Output();
     ASSERT_TRUE(WaitFor("Callback_OnVideoFirstFrameReady")) << m_player->Output();
