@@ -21,6 +21,7 @@
 #include "platform/sdl/SdlSoundOutput.h"
 #include "platform/sofa/SofaHrtf.h"
 #include "platform/video/VideoPlayer.h"
+#include "support/EarBalance.h"
 #include "support/KeepingSoundOutput.h"
 #include "support/Process.h"
 
@@ -142,15 +143,6 @@ struct FilmRun {
     }
 };
 
-double LeftOverRightDb(const std::vector<float>& stereo) {
-    double l = 1e-20, r = 1e-20;
-    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
-        l += double(stereo[i]) * stereo[i];
-        r += double(stereo[i + 1]) * stereo[i + 1];
-    }
-    return 10 * std::log10(l / r);
-}
-
 // From a turn of the head (90 degrees to the left, towards the tone) in the frame loop until the
 // ears are within 1 dB, counted in the sound kept after the turn 1 ms at a time, plus the device's
 // buffer that sound then waits in.
@@ -168,7 +160,7 @@ void BM_HeadToEarDelay(benchmark::State& state) {
         run.camera->GetTransform().SetRotation(Platform::Quat::Euler(0, -90, 0));
         run.RunUntil([&] { return run.kept->Frames() >= from + kRate / 5; });
         std::size_t heard = from;
-        while (heard + kStep < from + kRate / 5 && std::abs(LeftOverRightDb(run.kept->Slice(heard, kStep))) >= 1)
+        while (heard + kStep < from + kRate / 5 && std::abs(Testing::LeftOverRightDb(run.kept->Slice(heard, kStep))) >= 1)
             heard += kStep;
         const double ms = 1000.0 * double(heard + kStep - from + Testing::KeepingSoundOutput::kBlock) / kRate;
         totalMs += ms;

@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/sofa/SofaHrtf.h"
 #include "platform/video/VideoPlayer.h"
+#include "support/EarBalance.h"
 #include "support/EngineFixture.h"
 #include "support/FakeVideoBackend.h"
 #include "support/KeepingSoundOutput.h"
@@ -35,16 +36,6 @@ const Platform::HrirSet& Responses() {
     static const Platform::HrirSet set = Platform::SofaHrtf::Load(
         Platform::SofaHrtf::DefaultFile(), int(kRate), Platform::AmbisonicBinauralRenderer::SpeakerDirections());
     return set;
-}
-
-// Left ear over right ear, in dB.
-double LeftOverRightDb(const std::vector<float>& stereo) {
-    double l = 1e-20, r = 1e-20;
-    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
-        l += double(stereo[i]) * stereo[i];
-        r += double(stereo[i + 1]) * stereo[i + 1];
-    }
-    return 10 * std::log10(l / r);
 }
 
 enum class Track { Marked, Unmarked, Stereo };
