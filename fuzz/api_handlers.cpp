@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,9 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1:
             reply = server.api->ListContents(request);
             break;
-        case 2:
-            reply = server.api->Rate("1", request);
+        case 2: {
+            // Answered at once when refused, else on the store's writer once the vote is committed.
+            std::promise<ApiReply> answered;
+            server.api->Rate("1", request, [&answered](ApiReply answer) { answered.set_value(std::move(answer)); });
+            reply = answered.get_future().get();
             break;
+        }
         default:
             reply = server.api->DeviceRatings(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2));
     }
