@@ -160,7 +160,8 @@ void BM_HeadToEarDelay(benchmark::State& state) {
         run.camera->GetTransform().SetRotation(Platform::Quat::Euler(0, -90, 0));
         run.RunUntil([&] { return run.kept->Frames() >= from + kRate / 5; });
         std::size_t heard = from;
-        while (heard + kStep < from + kRate / 5 && std::abs(Testing::LeftOverRightDb(run.kept->Slice(heard, kStep))) >= 1)
+        while (heard + kStep < from + kRate / 5 &&
+               std::abs(Testing::LeftOverRightDb(run.kept->Slice(heard, kStep))) >= 1)
             heard += kStep;
         const double ms = 1000.0 * double(heard + kStep - from + Testing::KeepingSoundOutput::kBlock) / kRate;
         totalMs += ms;

@@ -22,9 +22,8 @@ using Json = nlohmann::json;
 constexpr std::size_t kMaxNameLength = 500;
 constexpr std::size_t kMaxInfoLength = 10000;
 
-const std::set<std::string> kContentKeys{"id",   "name", "type",     "view", "media", "thumbnail",
-                                         "tags", "info", "owner_id", "fov",  "audio", "duration",
-                                         "subtitles"};
+const std::set<std::string> kContentKeys{"id",   "name",     "type", "view",  "media",    "thumbnail", "tags",
+                                         "info", "owner_id", "fov",  "audio", "duration", "subtitles"};
 
 // Reads the members of one content of catalog.json and names the culprit when one is wrong.
 class ContentReader {
@@ -160,8 +159,8 @@ struct Catalog::Entry {
     std::uintmax_t thumbnailSize = 0;
     std::vector<std::string> tags;
     std::string info;
-    std::string audio;    // "ambix" for a first-order ambisonic sound track, else ""
-    double duration = 0;  // seconds; 0 when the catalog does not say
+    std::string audio;      // "ambix" for a first-order ambisonic sound track, else ""
+    double duration = 0;    // seconds; 0 when the catalog does not say
     std::string subtitles;  // a subtitle file below media/, else ""
 };
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/ServerLog.h"
-#include "core/StoreFull.h"
 #include "core/SqliteConnection.h"
+#include "core/StoreFull.h"
 
 namespace QuenbyServer {
 

@@ -96,7 +96,7 @@ private:
         float pixelsPerUnit;
         std::uint64_t atlasGeneration;
         std::vector<Vec2> points, uvs;
-        Rect ink;  // the glyphs' box, in the rectangle's units
+        Rect ink;                   // the glyphs' box, in the rectangle's units
         std::uint64_t version = 0;  // a new number each time it is laid out
     };
     // A run of the vertices in drawing order: some of the gathered ones, or a label's glyphs,
