@@ -89,11 +89,7 @@ std::string Film(const TempFolder& folder) {
 class ConsoleUpload : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            ToolRun::Run({"ffmpeg", "-version"});
-        } catch (const std::runtime_error& missing) {
-            GTEST_SKIP() << missing.what();
-        }
+        if (const auto missing = TestContent::MissingFfmpeg()) GTEST_SKIP() << *missing;
         OperatorPassword::Save(m_content.Dir() / "operator-password", "secret");
     }
 

@@ -49,11 +49,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
 class FilmImportTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            ToolRun::Run({"ffmpeg", "-version"});
-        } catch (const std::runtime_error& missing) {
-            GTEST_SKIP() << missing.what();
-        }
+        if (const auto missing = TestContent::MissingFfmpeg()) GTEST_SKIP() << *missing;
     }
 
     // A 1 s film of 128×64 in the source folder; `extra` are more ffmpeg output options.

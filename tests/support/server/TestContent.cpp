@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "core/ToolRun.h"
 #include "support/SelfSignedCertificate.h"
 
 namespace {
@@ -57,4 +58,13 @@ std::string TestContent::Bytes(std::size_t size, int seed) {
         bytes[i] = static_cast<char>((i * 7 + i / 251 + static_cast<std::size_t>(seed) * 13) % 256);
     }
     return bytes;
+}
+
+std::optional<std::string> TestContent::MissingFfmpeg() {
+    try {
+        QuenbyServer::ToolRun::Run({"ffmpeg", "-version"});
+        return std::nullopt;
+    } catch (const std::runtime_error& missing) {
+        return missing.what();
+    }
 }

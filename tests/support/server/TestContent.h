@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/server/TempFolder.h"
@@ -20,6 +21,10 @@ public:
     static constexpr std::size_t kFilmSize = 200000;
 
     TestContent();
+
+    // Why films cannot be made here (no ffmpeg on the machine), or nothing: tests that make or
+    // probe real films skip with it.
+    static std::optional<std::string> MissingFfmpeg();
 
     const std::filesystem::path& Dir() const { return m_folder.Path(); }
     std::filesystem::path CaFile() const { return Dir() / "tls" / "server.pem"; }
