@@ -3,12 +3,15 @@
 # precompiled ones, defines too. They compile alone and without the precompiled headers; the
 # others of their target in batches.
 set(quenby_unity_skips
+  server/core/AnalyticsHandlers.cpp
   server/core/CatalogEdits.cpp
   server/core/CatalogWriter.cpp
   server/core/ConsoleHandlers.cpp
   server/core/FilmImport.cpp
+  server/core/HeatmapPicture.cpp
   server/core/MediaAnswer.cpp
   server/core/SqliteStore.cpp
+  server/core/ViewingReportReader.cpp
   src/catalog/ContentDetails.cpp
   src/catalog/ContentSelector.cpp
   src/catalog/ContentSelectorNoVR.cpp

@@ -14,6 +14,7 @@
 #include "core/ServerLog.h"
 #include "core/Store.h"
 #include "core/StoreFull.h"
+#include "core/ViewingReportReader.h"
 #include "http/Utf8.h"
 
 namespace QuenbyServer {
@@ -239,6 +240,21 @@ void ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request,
     if (refusal.body) {
         answer(refusal);
     }
+}
+
+ApiReply ApiHandlers::RecordViewing(std::string_view deviceId, const ApiRequest& request) const {
+    return Answer("viewing report", [&] {
+        const int device = RegisteredDevice(deviceId);
+        const std::vector<ViewingReport> reports = ViewingReportReader::Read(RequestObject(request));
+        const LiveCatalog::Snapshot catalog = m_catalog.Current();
+        for (const ViewingReport& report : reports) {
+            if (!catalog.catalog->HasContent(report.contentId)) {
+                throw ApiError(kNotFound, "content " + std::to_string(report.contentId) + " is not in the catalog");
+            }
+        }
+        m_store.RecordViewing(device, reports);
+        return Reply{{"sessions", reports.size()}};
+    });
 }
 
 }  // namespace QuenbyServer

@@ -42,6 +42,11 @@ public:
     // refused, else on the store's writing thread once the vote is committed. It must not throw.
     void Rate(std::string_view deviceId, const ApiRequest& request, const std::function<void(ApiReply)>& answer) const;
 
+    // POST /ws/device/{id}/viewing, {"sessions": [batch, …]} (ViewingReportReader) → data
+    // {"sessions": number of batches stored}. Every batch's content must be in the catalog; a
+    // refused request stores none of them. A batch sent again is stored once.
+    ApiReply RecordViewing(std::string_view deviceId, const ApiRequest& request) const;
+
     static ApiReply Error(int status, const std::string& message);
 
 private:

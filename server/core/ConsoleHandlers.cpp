@@ -103,7 +103,12 @@ std::string UploadName(const HttpRequest& request) {
 
 ConsoleHandlers::ConsoleHandlers(ConsoleSessions& sessions, LiveCatalog& catalog, const MediaLibrary& media,
                                  Store& store, Settings settings)
-    : m_sessions(sessions), m_catalog(catalog), m_media(media), m_store(store), m_settings(std::move(settings)) {}
+    : m_sessions(sessions),
+      m_catalog(catalog),
+      m_media(media),
+      m_store(store),
+      m_settings(std::move(settings)),
+      m_analytics(catalog, media, store) {}
 
 bool ConsoleHandlers::Serves(const std::string& path) { return path == "/console" || path.starts_with(kPrefix); }
 
@@ -220,6 +225,9 @@ HttpResponse ConsoleHandlers::Call(const HttpRequest& request) const {
     }
     if (post && request.path == kFilms) {
         return AddFilm(request);
+    }
+    if (AnalyticsHandlers::Serves(request.path)) {
+        return m_analytics.Handle(request);
     }
     if (post && request.path == "/console/api/sign-out") {
         m_sessions.SignOut(session->token);

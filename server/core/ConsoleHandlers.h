@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/AnalyticsHandlers.h"
 #include "core/ConsoleSessions.h"
 #include "core/LiveCatalog.h"
 #include "http/HttpRequest.h"
@@ -25,6 +26,7 @@ class Store;
 //   POST /console/api/catalog/order   {"ids": every content id once, in the new order}
 //   POST /console/api/catalog/remove  {"id"}; its media and thumbnail go too unless another
 //                                     record uses them
+//   GET  /console/api/analytics…      the audience (AnalyticsHandlers)
 //   POST /console/api/films           the film's bytes as the body, its percent-encoded file name
 //                                     in X-File-Name: imported as `--add-film` does
 // Every change answers the catalog's data as it is after the change. Every call but sign-in needs
@@ -70,6 +72,7 @@ private:
     const MediaLibrary& m_media;
     Store& m_store;
     const Settings m_settings;
+    AnalyticsHandlers m_analytics;
 };
 
 }  // namespace QuenbyServer

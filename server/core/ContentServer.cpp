@@ -82,7 +82,7 @@ std::string AllowedMethods(std::string_view path) {
     if (path == "/" || path.starts_with(kMediaPrefix) || DeviceIn(path, "/ratings")) {
         return "GET, HEAD";
     }
-    if (path == "/api" || path == "/contents/api" || DeviceIn(path, "/rate")) {
+    if (path == "/api" || path == "/contents/api" || DeviceIn(path, "/rate") || DeviceIn(path, "/viewing")) {
         return "POST";
     }
     return "";
@@ -221,6 +221,10 @@ void ContentServer::Impl::Handle(HttpRequest request, const HttpsEngine::Respond
                                                                    const HttpsEngine::Respond& answer) {
                                 api.Rate(id, ToApiRequest(posted), PendingAnswer{ticket, answer});
                             });
+    } else if (const auto viewer = DeviceIn(path, "/viewing"); post && viewer) {
+        OnStoreThread(std::move(request), respond, [id = *viewer](const ApiHandlers& api, const HttpRequest& posted) {
+            return api.RecordViewing(id, ToApiRequest(posted));
+        });
     } else if (const std::string allowed = AllowedMethods(path); !allowed.empty()) {
         HttpResponse refusal = Refusal(
             405, request.method + " is not allowed on " + UrlText::Escaped(request.path) + " (only " + allowed + ")");

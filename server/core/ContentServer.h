@@ -16,6 +16,7 @@ struct ServerOptions;
 //   POST /contents/api             the catalog of one owner
 //   GET  /ws/device/{id}/ratings   the votes of one device
 //   POST /ws/device/{id}/rate      one vote
+//   POST /ws/device/{id}/viewing   batches of viewing sessions
 //   GET  /media/PATH               the files of the media folder, with byte ranges and validators
 // Media and the home page are answered on the engine's threads; requests that query the store run
 // on a few threads of their own. No request body is logged. Unknown addresses and refused requests

@@ -29,6 +29,23 @@ const char* const kSchema[] = {
     " PRIMARY KEY (device_id, content_id))",
     "CREATE INDEX IF NOT EXISTS votes_by_content ON votes (content_id, stars)",
     "CREATE SEQUENCE IF NOT EXISTS ratings_changes",
+    "CREATE TABLE IF NOT EXISTS viewing_sessions ("
+    " device_id INTEGER NOT NULL REFERENCES devices (device_id),"
+    " session_id TEXT NOT NULL,"
+    " content_id INTEGER NOT NULL,"
+    " started_at BIGINT NOT NULL,"
+    " watched_ms BIGINT NOT NULL,"
+    " duration_ms BIGINT NOT NULL,"
+    " state TEXT NOT NULL,"
+    " samples BIGINT NOT NULL,"
+    " PRIMARY KEY (device_id, session_id))",
+    "CREATE INDEX IF NOT EXISTS viewing_by_content ON viewing_sessions (content_id)",
+    "CREATE TABLE IF NOT EXISTS viewing_cells ("
+    " content_id INTEGER NOT NULL,"
+    " second INTEGER NOT NULL,"
+    " cell INTEGER NOT NULL,"
+    " count BIGINT NOT NULL,"
+    " PRIMARY KEY (content_id, second, cell))",
 };
 
 std::size_t PoolSize() { return std::max(4u, std::thread::hardware_concurrency()); }
@@ -51,6 +68,30 @@ struct PostgresStore::Connection {
         db.prepare("withdraw", "DELETE FROM votes WHERE device_id = $1 AND content_id = $2");
         db.prepare("summary", "SELECT stars, COUNT(*) FROM votes WHERE content_id = $1 GROUP BY stars");
         db.prepare("summaries", "SELECT content_id, stars, COUNT(*) FROM votes GROUP BY content_id, stars");
+        // FOR UPDATE: two batches of one session take turns, so neither counts the other's samples.
+        db.prepare("viewing_stored",
+                   "SELECT content_id, samples FROM viewing_sessions WHERE device_id = $1 AND session_id = $2"
+                   " FOR UPDATE");
+        db.prepare("viewing_session",
+                   "INSERT INTO viewing_sessions"
+                   " (device_id, session_id, content_id, started_at, watched_ms, duration_ms, state, samples)"
+                   " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)"
+                   " ON CONFLICT (device_id, session_id) DO UPDATE SET"
+                   " watched_ms = GREATEST(viewing_sessions.watched_ms, EXCLUDED.watched_ms),"
+                   " duration_ms = GREATEST(viewing_sessions.duration_ms, EXCLUDED.duration_ms),"
+                   " state = CASE WHEN viewing_sessions.state = 'playing' THEN EXCLUDED.state"
+                   " ELSE viewing_sessions.state END,"
+                   " samples = EXCLUDED.samples");
+        db.prepare(
+            "viewing_cell",
+            "INSERT INTO viewing_cells (content_id, second, cell, count) VALUES ($1, $2, $3, $4)"
+            " ON CONFLICT (content_id, second, cell) DO UPDATE SET count = viewing_cells.count + EXCLUDED.count");
+        db.prepare("viewing_plays", "SELECT watched_ms, duration_ms FROM viewing_sessions WHERE content_id = $1");
+        db.prepare("viewing_heat",
+                   "SELECT cell, SUM(count) FROM viewing_cells WHERE content_id = $1 AND second >= $2 AND second < $3"
+                   " GROUP BY cell");
+        db.prepare("plays_by_content",
+                   "SELECT content_id, COUNT(*), SUM(watched_ms) FROM viewing_sessions GROUP BY content_id");
         db.prepare("ratings_changed", "SELECT nextval('ratings_changes')");
         // A new sequence reads last_value 1 before its first nextval as after it; is_called tells them apart.
         db.prepare("ratings_version", "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM ratings_changes");
@@ -172,6 +213,57 @@ std::uint64_t PostgresStore::RatingsVersion() {
     return WithConnection([&](pqxx::connection& db) {
         pqxx::nontransaction work(db);
         return work.exec_prepared1("ratings_version")[0].as<std::uint64_t>();
+    });
+}
+
+void PostgresStore::RecordViewing(int deviceId, const std::vector<ViewingReport>& reports) {
+    WithConnection([&](pqxx::connection& db) {
+        pqxx::work work(db);
+        for (const ViewingReport& report : reports) {
+            std::int64_t contentId = report.contentId;
+            std::int64_t stored = 0;
+            if (const pqxx::result found = work.exec_prepared("viewing_stored", deviceId, report.sessionId);
+                !found.empty()) {
+                contentId = found[0][0].as<std::int64_t>();
+                stored = found[0][1].as<std::int64_t>();
+            }
+            work.exec_prepared0("viewing_session", deviceId, report.sessionId, report.contentId, report.startedAt,
+                                report.watchedMs, report.durationMs, ViewingReport::EndName(report.end),
+                                report.SampleCountAfter(stored));
+            for (const auto& [where, count] : report.NewCells(stored)) {
+                work.exec_prepared0("viewing_cell", contentId, where.first, where.second, count);
+            }
+        }
+        work.commit();
+    });
+}
+
+FilmViewing PostgresStore::ViewingOf(int contentId, int fromSecond, int toSecond) {
+    return WithConnection([&](pqxx::connection& db) {
+        pqxx::read_transaction work(db);
+        FilmViewing viewing;
+        for (const auto& row : work.exec_prepared("viewing_plays", contentId)) {
+            viewing.AddPlay(row[0].as<std::int64_t>(), row[1].as<std::int64_t>());
+        }
+        viewing.Finish();
+        for (const auto& row : work.exec_prepared("viewing_heat", contentId, fromSecond, toSecond)) {
+            const auto cell = row[0].as<std::int64_t>();
+            if (cell >= 0 && cell < static_cast<std::int64_t>(viewing.heat.counts.size())) {
+                viewing.heat.counts[static_cast<std::size_t>(cell)] = row[1].as<std::int64_t>();
+            }
+        }
+        return viewing;
+    });
+}
+
+std::map<int, PlayTotals> PostgresStore::PlaysByContent() {
+    return WithConnection([&](pqxx::connection& db) {
+        pqxx::read_transaction work(db);
+        std::map<int, PlayTotals> plays;
+        for (const auto& row : work.exec_prepared("plays_by_content")) {
+            plays[row[0].as<int>()] = {row[1].as<std::int64_t>(), row[2].as<std::int64_t>()};
+        }
+        return plays;
     });
 }
 

@@ -26,6 +26,9 @@ public:
     void CastVoteThen(int deviceId, int contentId, int stars, VoteDone done) override;
     std::map<int, RatingSummary> Summaries() override;
     std::uint64_t RatingsVersion() override;
+    void RecordViewing(int deviceId, const std::vector<ViewingReport>& reports) override;
+    FilmViewing ViewingOf(int contentId, int fromSecond, int toSecond) override;
+    std::map<int, PlayTotals> PlaysByContent() override;
 
 private:
     struct Connection;

@@ -24,6 +24,23 @@ const char* const kSchema[] = {
     " voted_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),"
     " PRIMARY KEY (device_id, content_id))",
     "CREATE INDEX IF NOT EXISTS votes_by_content ON votes (content_id, stars)",
+    "CREATE TABLE IF NOT EXISTS viewing_sessions ("
+    " device_id INTEGER NOT NULL REFERENCES devices (device_id),"
+    " session_id TEXT NOT NULL,"
+    " content_id INTEGER NOT NULL,"
+    " started_at INTEGER NOT NULL,"
+    " watched_ms INTEGER NOT NULL,"
+    " duration_ms INTEGER NOT NULL,"
+    " state TEXT NOT NULL,"
+    " samples INTEGER NOT NULL,"
+    " PRIMARY KEY (device_id, session_id))",
+    "CREATE INDEX IF NOT EXISTS viewing_by_content ON viewing_sessions (content_id)",
+    "CREATE TABLE IF NOT EXISTS viewing_cells ("
+    " content_id INTEGER NOT NULL,"
+    " second INTEGER NOT NULL,"
+    " cell INTEGER NOT NULL,"
+    " count INTEGER NOT NULL,"
+    " PRIMARY KEY (content_id, second, cell))",
 };
 
 std::size_t PoolSize() { return std::max(4u, std::thread::hardware_concurrency()); }
@@ -54,6 +71,38 @@ void StoreVote(SqliteConnection& connection, BatchedVote& vote) {
         summary.Add(static_cast<int>(rows.Int(0)), static_cast<int>(rows.Int(1)));
     }
     vote.summary = summary;
+}
+
+// Stores one batch of a session (see Store::RecordViewing).
+void StoreViewing(SqliteConnection& connection, int deviceId, const ViewingReport& report) {
+    std::int64_t contentId = report.contentId;
+    std::int64_t stored = 0;
+    {
+        auto rows = connection.Query(
+            "SELECT content_id, samples FROM viewing_sessions WHERE device_id = ?1 AND session_id = ?2", deviceId,
+            std::string_view(report.sessionId));
+        if (rows.Next()) {
+            contentId = rows.Int(0);
+            stored = rows.Int(1);
+        }
+    }
+    connection.Execute(
+        "INSERT INTO viewing_sessions"
+        " (device_id, session_id, content_id, started_at, watched_ms, duration_ms, state, samples)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"
+        " ON CONFLICT (device_id, session_id) DO UPDATE SET"
+        " watched_ms = MAX(watched_ms, excluded.watched_ms),"
+        " duration_ms = MAX(duration_ms, excluded.duration_ms),"
+        " state = CASE WHEN state = 'playing' THEN excluded.state ELSE state END,"
+        " samples = excluded.samples",
+        deviceId, std::string_view(report.sessionId), report.contentId, report.startedAt, report.watchedMs,
+        report.durationMs, std::string_view(ViewingReport::EndName(report.end)), report.SampleCountAfter(stored));
+    for (const auto& [where, count] : report.NewCells(stored)) {
+        connection.Execute(
+            "INSERT INTO viewing_cells (content_id, second, cell, count) VALUES (?1, ?2, ?3, ?4)"
+            " ON CONFLICT (content_id, second, cell) DO UPDATE SET count = count + excluded.count",
+            contentId, where.first, where.second, count);
+    }
 }
 
 }  // namespace
@@ -143,5 +192,53 @@ std::map<int, RatingSummary> SqliteStore::Summaries() {
 }
 
 std::uint64_t SqliteStore::RatingsVersion() { return m_ratingsVersion; }
+
+}  // namespace QuenbyServer
+
+namespace QuenbyServer {
+
+void SqliteStore::RecordViewing(int deviceId, const std::vector<ViewingReport>& reports) {
+    auto connection = m_pool.Acquire();
+    SqliteConnection::Transaction transaction(*connection);
+    for (const ViewingReport& report : reports) {
+        StoreViewing(*connection, deviceId, report);
+    }
+    transaction.Commit();
+}
+
+FilmViewing SqliteStore::ViewingOf(int contentId, int fromSecond, int toSecond) {
+    auto connection = m_pool.Acquire();
+    FilmViewing viewing;
+    {
+        auto rows =
+            connection->Query("SELECT watched_ms, duration_ms FROM viewing_sessions WHERE content_id = ?1", contentId);
+        while (rows.Next()) {
+            viewing.AddPlay(rows.Int(0), rows.Int(1));
+        }
+    }
+    viewing.Finish();
+    auto cells = connection->Query(
+        "SELECT cell, SUM(count) FROM viewing_cells WHERE content_id = ?1 AND second >= ?2 AND second < ?3"
+        " GROUP BY cell",
+        contentId, fromSecond, toSecond);
+    while (cells.Next()) {
+        const std::int64_t cell = cells.Int(0);
+        if (cell >= 0 && cell < static_cast<std::int64_t>(viewing.heat.counts.size())) {
+            viewing.heat.counts[static_cast<std::size_t>(cell)] = cells.Int(1);
+        }
+    }
+    return viewing;
+}
+
+std::map<int, PlayTotals> SqliteStore::PlaysByContent() {
+    auto connection = m_pool.Acquire();
+    auto rows =
+        connection->Query("SELECT content_id, COUNT(*), SUM(watched_ms) FROM viewing_sessions GROUP BY content_id");
+    std::map<int, PlayTotals> plays;
+    while (rows.Next()) {
+        plays[static_cast<int>(rows.Int(0))] = {rows.Int(1), rows.Int(2)};
+    }
+    return plays;
+}
 
 }  // namespace QuenbyServer

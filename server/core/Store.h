@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/FilmViewing.h"
 #include "core/RatingSummary.h"
+#include "core/ViewingReport.h"
 
 namespace QuenbyServer {
 
@@ -70,6 +72,17 @@ public:
     // store: what was built from Summaries() stays true while it stays the same. Read it before
     // the summaries it is to vouch for.
     virtual std::uint64_t RatingsVersion() = 0;
+
+    // Stores the viewing reports of a registered device in one transaction: a session is kept
+    // once per device and session id, its watched time only grows, an ended or left session stays
+    // so, and samples it already holds (by their number) are not counted again.
+    virtual void RecordViewing(int deviceId, const std::vector<ViewingReport>& reports) = 0;
+
+    // The audience of one content, with the heat of the film's seconds in [fromSecond, toSecond).
+    virtual FilmViewing ViewingOf(int contentId, int fromSecond, int toSecond) = 0;
+
+    // The plays of every content that has any.
+    virtual std::map<int, PlayTotals> PlaysByContent() = 0;
 };
 
 }  // namespace QuenbyServer
