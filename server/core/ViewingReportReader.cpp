@@ -33,8 +33,8 @@ std::int64_t WholeNumber(const Json& object, const char* key, const std::string&
     const Json& value = Member(object, key, path);
     const std::string name = path + "." + key;
     if (!value.is_number_integer()) Refuse(name, "must be a whole number");
-    if (value.is_number_unsigned() ? value.get<std::uint64_t>() > static_cast<std::uint64_t>(highest)
-                                   : value.get<std::int64_t>() < lowest || value.get<std::int64_t>() > highest) {
+    const bool beyond = value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(highest);
+    if (beyond || value.get<std::int64_t>() < lowest || value.get<std::int64_t>() > highest) {
         Refuse(name, "must be between " + std::to_string(lowest) + " and " + std::to_string(highest));
     }
     return value.get<std::int64_t>();

@@ -91,6 +91,9 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     app.add_flag("--remember", options.remember,
                  "Keep --server, --ca-file and --spatial-sound in the stored settings: later runs without them "
                  "(the desktop's quenby:// handler) reach the same server");
+    app.add_flag("--no-analytics", options.noAnalytics,
+                 "Do not report what is watched to the content server (which films, how long, where you looked "
+                 "in 360° ones); the stored setting \"Analytics\": \"off\" does the same");
     app.add_flag("--no-video-output", options.noVideoOutput,
                  "Headless: decode films without drawing their frames into the screens");
 

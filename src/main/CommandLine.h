@@ -34,6 +34,8 @@ struct CommandLine {
     bool remember = false;
     // Headless: decode films without drawing their frames.
     bool noVideoOutput = false;
+    // Report no viewing sessions to the server (also the stored setting "Analytics": "off").
+    bool noAnalytics = false;
     // The flavour to open directly, skipping the start scene.
     std::optional<BuildModality> modality;
     // A link that opens the player ("quenby://content?id=12"), given with --deeplink or as the one

@@ -8,6 +8,7 @@
 #include "input/ClickedButton.h"
 #include "input/InputManager.h"
 #include "net/LocalCache.h"
+#include "net/ViewingOutbox.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
 #include "platform/core/SceneObject.h"
@@ -17,6 +18,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/video/VideoPlayer.h"
 #include "playback/ResumePositions.h"
+#include "playback/ViewingRecorder.h"
 #include "state/GeneralData.h"
 #include "util/Utils.h"
 
@@ -104,6 +106,9 @@ ResumePositions Resume() { return ResumePositions(GeneralData::localDataPath); }
 }  // namespace
 
 void MediaManager::Reset() { m_currentContent = {}; }
+
+MediaManager::MediaManager() = default;
+MediaManager::~MediaManager() = default;
 
 void MediaManager::Start() {
     BaseEntity::Start();
@@ -307,6 +312,7 @@ void MediaManager::Callback_OnVideoFirstFrameReady() {
     }
     EntityDB::SendMessage("UImanager", "", EntityMessage::GENERIC_Hide, UIobjectID::WaitTrail);
     EntityDB::SendMessage(CatalogType(), "", EntityMessage::MEDIAMANAGER_VideoStarted);
+    if (content) BeginViewing(*content);
     Platform::SceneObject* flat = m_flatScreen.Get();
     if (content && !IsAroundViewer(content->m_viewType) && flat && width > 0 && height > 0) {
         const float ratio = content->m_viewType == ViewType::Flat3D
@@ -333,6 +339,7 @@ void MediaManager::Callback_OnEnd() {
             const bool lostServer = GeneralData::isOnline && endedEarly && player.State() == Platform::VideoState::End;
             if (lostServer) ReportLostServer();
             RememberOrForgetPosition(lostServer);
+            EndViewing(!endedEarly && player.State() == Platform::VideoState::End);
             player.Stop();
         }
         UnloadAndStop(EntityMessage::GENERIC_Hide);
@@ -372,6 +379,7 @@ void MediaManager::RememberOrForgetPosition(bool lostServer) {
 
 void MediaManager::Update() {
     Platform::Guard([&] {
+        if (m_viewingOutbox) m_viewingOutbox->Pump(GetEngine().DeltaTime());
         if (Platform::SceneObject* screen = m_leftScreen.Get())
             if (Platform::SceneObject* cam = m_leftCam.Get())
                 screen->GetTransform().SetPosition(cam->GetTransform().Position());
@@ -406,6 +414,7 @@ void MediaManager::Update() {
             }
         }
 
+        RecordViewing();
         m_duration = static_cast<float>(player.Duration());
         float position = static_cast<float>(player.Position());
         if (m_duration > 0) m_normalizedTime = position / m_duration;
@@ -414,6 +423,34 @@ void MediaManager::Update() {
                               Utils::FormatTime(position / 1000.0f, false, false) + " / " +
                                   Utils::FormatTime(m_duration / 1000.0f, false, false));
     });
+}
+
+void MediaManager::OnDestroy() {
+    Platform::Guard([&] { EndViewing(false); });
+    BaseEntity::OnDestroy();
+}
+
+void MediaManager::BeginViewing(const ContentSelector& content) {
+    if (!GeneralData::reportViewing || GeneralData::localDataPath.empty()) return;
+    if (!m_viewingOutbox) {
+        m_viewingOutbox = std::make_unique<ViewingOutbox>(GeneralData::localDataPath);
+        m_viewing = std::make_unique<ViewingRecorder>(*m_viewingOutbox);
+    }
+    m_viewing->Begin(content.m_id, IsAroundViewer(content.m_viewType));
+}
+
+// A frame of play: the time played and where the drawn camera (the head, or the phone's 360° view) points.
+void MediaManager::RecordViewing() {
+    if (!m_viewing || !m_viewing->Active()) return;
+    Platform::VideoPlayer& player = Player();
+    if (player.State() != Platform::VideoState::Playing) return;
+    const Platform::Camera* camera = Platform::Camera::Drawn();
+    const Platform::Vec3 look = camera ? Utils::RemapRotation(camera->GetTransform().EulerAngles()) : Platform::Vec3{};
+    m_viewing->Played(player.Position(), player.Duration(), look.y, -look.x);
+}
+
+void MediaManager::EndViewing(bool reachedEnd) {
+    if (m_viewing) m_viewing->Finish(reachedEnd);
 }
 
 void MediaManager::ActivateTransportControl(bool bActivate, bool bReset) {

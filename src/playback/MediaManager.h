@@ -5,10 +5,12 @@
 // deleted so that it is fetched again; online, a stream that ends early has lost the server: the
 // error notice shows, the position is kept and the resume offer waits for the server to answer
 // again (every play withdraws an earlier offer). A playback stopped well before its end is
-// remembered per content and resumed by the next play of that content. The content being played is class-wide,
-// read by the catalogs.
+// remembered per content and resumed by the next play of that content. Each play is a viewing
+// session reported to the server (ViewingRecorder, through the ViewingOutbox) unless reporting is
+// off. The content being played is class-wide, read by the catalogs.
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/BaseEntity.h"
 #include "platform/core/Handle.h"
@@ -21,6 +23,8 @@ class VideoPlayer;
 namespace Quenby {
 
 class ContentSelector;
+class ViewingOutbox;
+class ViewingRecorder;
 
 class MediaManager : public BaseEntity {
 public:
@@ -68,9 +72,13 @@ public:
     float VisibilityTime() const { return m_visibilityTime; }
     bool TransportControlsVisible() const { return m_transportControlsVisible; }
 
+    MediaManager();
+    ~MediaManager() override;
+
 protected:
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void Play(ContentSelector& content);
@@ -80,6 +88,11 @@ private:
     void ReportLostServer();
     void RememberOrForgetPosition(bool lostServer);
     Platform::VideoPlayer& Player() const;
+    // The viewing session of the film shown: begun at its first frame, fed while it plays, ended
+    // with it (or with the scene).
+    void BeginViewing(const ContentSelector& content);
+    void RecordViewing();
+    void EndViewing(bool reachedEnd);
 
     std::int32_t m_seekPosition = 0;
     float m_duration = 0;
@@ -89,6 +102,8 @@ private:
     bool m_bMediaError = false;
     bool m_stoppedByUser = false;
     bool m_transportControlsVisible = false;
+    std::unique_ptr<ViewingOutbox> m_viewingOutbox;
+    std::unique_ptr<ViewingRecorder> m_viewing;
 };
 
 }  // namespace Quenby

@@ -23,6 +23,7 @@ bool GeneralData::saveFilesInLocal = false;
 std::optional<LanguageData> GeneralData::languageData;
 nlohmann::ordered_json GeneralData::localizedString;
 std::int32_t GeneralData::deviceId = 0;
+bool GeneralData::reportViewing = true;
 std::string GeneralData::localDataPath;
 nlohmann::ordered_json GeneralData::jsonContentsResult;
 nlohmann::ordered_json GeneralData::jsonCatalog;
@@ -116,6 +117,7 @@ void GeneralData::Reset() {
     languageData.reset();
     localizedString = nullptr;
     deviceId = 0;
+    reportViewing = true;
     localDataPath.clear();
     jsonContentsResult = nullptr;
     jsonCatalog = nullptr;

@@ -42,6 +42,8 @@ public:
     static nlohmann::ordered_json localizedString;
     // This device's id on the server.
     static std::int32_t deviceId;
+    // Whether viewing sessions are reported to the server (off: the setting "Analytics" or --no-analytics).
+    static bool reportViewing;
     // The persistent data folder + "/data/" (trailing "/" included).
     static std::string localDataPath;
     static nlohmann::ordered_json jsonContentsResult;
