@@ -8,6 +8,7 @@
 
 #include "core/ApiError.h"
 #include "core/Catalog.h"
+#include "core/FilmProbe.h"
 #include "core/HeatmapPicture.h"
 #include "core/LiveCatalog.h"
 #include "core/MediaLibrary.h"
@@ -105,11 +106,14 @@ HttpResponse AnalyticsHandlers::Film(const HttpRequest& request, bool picture) c
     const FilmViewing viewing = m_store.ViewingOf(id, from, to);
     if (picture) {
         const ViewType view = ViewTypeFromString(record["view"].get<std::string>()).value_or(ViewType::Flat);
-        const double duration = record.value("duration", 0.0);
-        const double middle = (from + std::min<double>(to, duration > 0 ? duration : to)) / 2.0;
         std::optional<std::string> frame;
         if (const std::shared_ptr<const OpenFile> film = m_media.Open(record["media"].get<std::string>())) {
-            frame = HeatmapPicture::Frame(film->Path(), view, kDefaultFisheyeFov, middle);
+            double duration = record.value("duration", 0.0);
+            if (duration <= 0) duration = FilmProbe::Probe(film->Path()).duration;
+            // The frame at the range's middle, within the film.
+            const double end = duration > 0 ? std::min<double>(to, duration) : from + 1.0;
+            frame = HeatmapPicture::Frame(film->Path(), view, kDefaultFisheyeFov,
+                                          std::max<double>(from, (from + end) / 2.0));
         }
         HttpResponse png = HttpResponse::Text(200, "image/png", HeatmapPicture::Png(frame, viewing.heat));
         png.headers.emplace_back("Cache-Control", "no-store");

@@ -59,8 +59,25 @@ std::array<double, 4> HeatColour(double share) {
     const double t = at - static_cast<double>(low);
     std::array<double, 4> colour{};
     for (int c = 0; c < 3; ++c) colour[c] = kStops[low][c] + (kStops[low + 1][c] - kStops[low][c]) * t;
-    colour[3] = share > 0 ? 0.35 + 0.4 * std::sqrt(share) : 0;
+    colour[3] = std::min(0.8, 1.2 * std::sqrt(share));
     return colour;
+}
+
+// The count at pixel (x, y), blended between the centres of the four nearest cells (around the
+// sphere's seam on the left and right), so the picture shows a smooth field rather than squares.
+double Smoothed(const HeatGrid& heat, int x, int y) {
+    const double column = (x + 0.5) * HeatGrid::kColumns / HeatmapPicture::kWidth - 0.5;
+    const double row = std::clamp((y + 0.5) * HeatGrid::kRows / HeatmapPicture::kHeight - 0.5, 0.0,
+                                  static_cast<double>(HeatGrid::kRows - 1));
+    const int left = static_cast<int>(std::floor(column)), top = std::min(static_cast<int>(row), HeatGrid::kRows - 2);
+    const double across = column - left, down = row - top;
+    auto count = [&heat](int r, int c) {
+        const int wrapped = (c + HeatGrid::kColumns) % HeatGrid::kColumns;
+        return static_cast<double>(heat.counts[r * HeatGrid::kColumns + wrapped]);
+    };
+    const double upper = count(top, left) * (1 - across) + count(top, left + 1) * across;
+    const double lower = count(top + 1, left) * (1 - across) + count(top + 1, left + 1) * across;
+    return upper * (1 - down) + lower * down;
 }
 
 void AppendBytes(void* context, void* data, int size) {
@@ -91,10 +108,8 @@ std::string HeatmapPicture::Png(const std::optional<std::string>& frame, const H
     std::string pixels = frame && frame->size() == kFrameBytes ? *frame : std::string(kFrameBytes, '\x18');
     const double most = static_cast<double>(std::max<std::int64_t>(1, heat.Max()));
     for (int y = 0; y < kHeight; ++y) {
-        const int row = y * HeatGrid::kRows / kHeight;
         for (int x = 0; x < kWidth; ++x) {
-            const int column = x * HeatGrid::kColumns / kWidth;
-            const double share = static_cast<double>(heat.counts[row * HeatGrid::kColumns + column]) / most;
+            const double share = Smoothed(heat, x, y) / most;
             const std::array<double, 4> colour = HeatColour(share);
             auto* pixel = reinterpret_cast<unsigned char*>(&pixels[(static_cast<std::size_t>(y) * kWidth + x) * 3]);
             for (int c = 0; c < 3; ++c) {
