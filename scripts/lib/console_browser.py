@@ -157,6 +157,22 @@ def vote(url, ca_file, imei, content_id, stars):
     player_call(url, ca_file, "/ws/device/%d/rate" % device, {"content_id": content_id, "rating": stars / 5})
 
 
+def report_viewing(url, ca_file, imei, content_id, yaw_at, seconds):
+    """A headset registers and reports one viewing session of `seconds` of the film, its head at
+    yaw_at(t) degrees, four samples a second, in 5 s batches as the player sends them."""
+    device = player_call(url, ca_file, "/api", {"request_type": "device_registration",
+                                                "data": {"imei": imei, "name": imei}})["device_id"]
+    session = os.urandom(16).hex()
+    batches = []
+    for first in range(0, seconds * 4, 20):
+        samples = [[t / 4, yaw_at(t / 4), 0] for t in range(first, min(first + 20, seconds * 4))]
+        batches.append({"session_id": session, "content_id": content_id, "started_at": int(time.time()),
+                        "watched_ms": (first + len(samples)) * 250, "duration_ms": 15000,
+                        "state": "left" if first + 20 >= seconds * 4 else "playing", "first_sample": first,
+                        "samples": samples})
+    player_call(url, ca_file, "/ws/device/%d/viewing" % device, {"sessions": batches})
+
+
 def js(text):
     return json.dumps(text)
 
@@ -201,6 +217,28 @@ def run(options):
                                % first) == "4.5 ★ (2)", "signed in, the catalog is listed with the players' votes")
         if shots:
             browser.screenshot(os.path.join(shots, "console-catalog.png"))
+
+        # Three headsets watch the first 360° film: one looks left, one right, one turns around.
+        film = next(record for record in player_call(options.url, ca_file, "/contents/api",
+                                                     {"request_type": "list", "data": {"owner_id": 152}})["contents"]
+                    if record["view"].startswith("mono360"))
+        for imei, yaw_at in (("headset-left", lambda t: -60), ("headset-right", lambda t: 60),
+                             ("headset-turning", lambda t: (t * 24) % 360 - 180)):
+            report_viewing(options.url, ca_file, imei, film["id"], yaw_at, 12)
+        browser.evaluate("showAudience()")
+        top = browser.evaluate("document.querySelector('#audience-table tbody tr').cells[0].textContent")
+        check(top == film["name"], "the most watched film heads the audience table")
+        browser.evaluate("document.querySelector('#audience-table tbody tr button').click()")
+        plays = int(browser.evaluate("document.querySelector('#audience-table tbody tr').cells[2].textContent"))
+        check(plays >= 3, "the three headsets' sessions are counted")
+        browser.wait_for("document.getElementById('film-summary').textContent.startsWith('%d plays')" % plays,
+                         "the film's plays")
+        browser.wait_for("document.getElementById('heatmap').complete && "
+                         "document.getElementById('heatmap').naturalWidth === 720", "the heatmap picture")
+        check(browser.evaluate("document.querySelectorAll('#completion polyline').length") == 1,
+              "a film's completion curve and heatmap are shown")
+        if shots:
+            browser.screenshot(os.path.join(shots, "console-audience.png"), "#film-audience")
 
         new_title = "Night Train, restored"
         browser.evaluate("document.querySelector('#catalog tbody tr button[title^=\"Edit\"]').click()")
