@@ -1,7 +1,8 @@
-// The server's API handlers on any form: the first byte picks the handler, the second whether the
-// body is a form; the rest is "name=value" fields separated by "&", already decoded as the HTTP
-// front end hands them over. Every answer is a JSON object whose "status" is "OK" with 200 or
-// "ERROR" with a 4xx status: input never makes the server itself fail (500).
+// The server's API handlers on any form (registration, list, vote, ratings, viewing report): the
+// first byte picks the handler, the second whether the body is a form; the rest is "name=value"
+// fields separated by "&", already decoded as the HTTP front end hands them over. Every answer is
+// a JSON object whose "status" is "OK" with 200 or "ERROR" with a 4xx status: input never makes the
+// server itself fail (500).
 
 #include <unistd.h>
 
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const ApiRequest request = Fields(data[1] & 1, std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2));
     ApiReply reply;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
         case 0:
             reply = server.api->RegisterDevice(request);
             break;
@@ -98,8 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             reply = answered.get_future().get();
             break;
         }
-        default:
+        case 3:
             reply = server.api->DeviceRatings(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2));
+            break;
+        default:
+            reply = server.api->RecordViewing("1", request);
     }
     const auto body = nlohmann::json::parse(*reply.body, nullptr, false);
     if (body.is_discarded() || !body.is_object() || !body.contains("status")) std::abort();
