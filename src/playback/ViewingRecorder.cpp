@@ -74,7 +74,8 @@ void ViewingRecorder::Finish(bool reachedEnd) {
 void ViewingRecorder::SendBatch(const char* state) {
     nlohmann::ordered_json samples = nlohmann::ordered_json::array();
     for (const Sample& sample : m_samples)
-        samples.push_back({std::round(sample.seconds * 100) / 100, Tenths(sample.yaw), Tenths(sample.pitch)});
+        samples.push_back(
+            {std::round(static_cast<double>(sample.seconds) * 100) / 100, Tenths(sample.yaw), Tenths(sample.pitch)});
     m_outbox.Add({{"session_id", m_sessionId},
                   {"content_id", m_contentId},
                   {"started_at", m_startedAt},
