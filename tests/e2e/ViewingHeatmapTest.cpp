@@ -31,12 +31,14 @@ std::string Script(const std::string& turns, const char* end) {
 class ViewingHeatmap : public PlayerFixture {
 protected:
     // One phone of its own (data folder, device id) runs `script`.
-    PlayerRun RunPhone(const std::string& name, const std::string& script) const {
+    PlayerRun RunPhone(const std::string& name, const std::string& script,
+                       const std::vector<std::string>& more = {}) const {
         const std::filesystem::path file = Dir() / (name + ".script");
         std::ofstream(file) << script;
         std::vector<std::string> args = Online();
         args.insert(args.begin(), {"--headless", "--data-dir", (Dir() / name).string(), "--modality", "NoVR",
                                    "--no-video-output", "--script", file.string(), "--quit-after", "40"});
+        args.insert(args.end(), more.begin(), more.end());
         ProcessResult r = RunProcess(std::string(QUENBY_BINARY_DIR) + "/quenby", args,
                                      {"XDG_RUNTIME_DIR=" + (Dir() / "run").string()});
         return {r.exitCode, r.out, r.err};
@@ -105,6 +107,28 @@ TEST_F(ViewingHeatmap, ThreePhonesLeaveTheirLooksAndPlays) {
         for (const StoredCell& cell : added[i]) counted += cell.count;
         EXPECT_EQ(counted, sessions[i].samples) << phones[i].name;
     }
+}
+
+// Turned off by the option or by the stored setting, a phone that plays the film reports nothing
+// and keeps nothing to report.
+TEST_F(ViewingHeatmap, TurnedOffAPhoneReportsNothing) {
+    StartServer();
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* settings;
+    } phones[] = {{"option", {"--no-analytics"}, "{}"}, {"setting", {}, R"({"Analytics": "off"})"}};
+    for (const auto& phone : phones) {
+        std::filesystem::create_directories(Dir() / phone.name);
+        std::ofstream(Dir() / phone.name / "settings.json") << phone.settings;
+        const PlayerRun run = RunPhone(phone.name, Script("", "at 6 key back\nat 7.5 quit\n"), phone.options);
+        ASSERT_EQ(run.exitCode, 0) << phone.name << ": " << run.errors;
+        EXPECT_TRUE(run.HasLine("Callback_OnVideoFirstFrameReady")) << phone.name << ": the film did not play";
+        EXPECT_FALSE(std::filesystem::exists(Dir() / phone.name / "data" / "viewing.json")) << phone.name;
+    }
+    for (const std::string& request : Server().Requests())
+        EXPECT_EQ(request.find("/viewing"), std::string::npos) << request;
+    EXPECT_TRUE(ViewingTables(Dir() / "server-store" / "quenby.db").Sessions(kAlpineRidge).empty());
 }
 
 }  // namespace

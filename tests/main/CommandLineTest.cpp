@@ -64,7 +64,8 @@ TEST(QuenbyCommand, HelpAndVersion) {
     auto help = RunProcess(kQuenby, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
-         {"--headless", "--fps", "--quit-after", "--data-dir", "--device", "--log-file", "--script", "--spatial-sound"})
+         {"--headless", "--fps", "--quit-after", "--data-dir", "--device", "--log-file", "--script", "--spatial-sound",
+          "--no-analytics"})
         EXPECT_THAT(help.out, HasSubstr(option));
     auto version = RunProcess(kQuenby, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
