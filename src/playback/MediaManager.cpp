@@ -379,7 +379,7 @@ void MediaManager::RememberOrForgetPosition(bool lostServer) {
 
 void MediaManager::Update() {
     Platform::Guard([&] {
-        if (m_viewingOutbox) m_viewingOutbox->Pump(GetEngine().DeltaTime());
+        if (Viewing()) m_viewingOutbox->Pump(GetEngine().DeltaTime());
         if (Platform::SceneObject* screen = m_leftScreen.Get())
             if (Platform::SceneObject* cam = m_leftCam.Get())
                 screen->GetTransform().SetPosition(cam->GetTransform().Position());
@@ -430,13 +430,18 @@ void MediaManager::OnDestroy() {
     BaseEntity::OnDestroy();
 }
 
-void MediaManager::BeginViewing(const ContentSelector& content) {
-    if (!GeneralData::reportViewing || GeneralData::localDataPath.empty()) return;
-    if (!m_viewingOutbox) {
+// The recorder and its outbox, once the data folder is known (none while reporting is off), so
+// that reports an earlier run kept go out as soon as the player is online.
+ViewingRecorder* MediaManager::Viewing() {
+    if (!m_viewing && GeneralData::reportViewing && !GeneralData::localDataPath.empty()) {
         m_viewingOutbox = std::make_unique<ViewingOutbox>(GeneralData::localDataPath);
         m_viewing = std::make_unique<ViewingRecorder>(*m_viewingOutbox);
     }
-    m_viewing->Begin(content.m_id, IsAroundViewer(content.m_viewType));
+    return m_viewing.get();
+}
+
+void MediaManager::BeginViewing(const ContentSelector& content) {
+    if (ViewingRecorder* viewing = Viewing()) viewing->Begin(content.m_id, IsAroundViewer(content.m_viewType));
 }
 
 // A frame of play: the time played and where the drawn camera (the head, or the phone's 360° view) points.

@@ -90,6 +90,7 @@ private:
     Platform::VideoPlayer& Player() const;
     // The viewing session of the film shown: begun at its first frame, fed while it plays, ended
     // with it (or with the scene).
+    ViewingRecorder* Viewing();
     void BeginViewing(const ContentSelector& content);
     void RecordViewing();
     void EndViewing(bool reachedEnd);
