@@ -215,6 +215,11 @@ TEST_F(ApiTest, RefusesBadRequestsWithAnErrorAndLeavesTheStoreAlone) {
         {"unknown address", "GET", "/nothing", "", "", 404},
         {"registration by GET", "GET", "/api", "", "", 405},
         {"body too large", "POST", "/api", std::string(100000, 'x'), "text/plain", 413},
+        {"viewing: by GET", "GET", "/ws/device/{device}/viewing", "", "", 405},
+        {"viewing: unknown device", "POST", "/ws/device/999999/viewing", Form(R"({"sessions":[]})"), kForm, 404},
+        {"viewing: no sessions", "POST", "/ws/device/{device}/viewing", Form(R"({"session":[]})"), kForm, 400},
+        {"viewing: a report over the body's bound", "POST", "/ws/device/{device}/viewing",
+         Form(R"({"sessions":[{"samples":[)" + std::string(70000, '0') + "]}]}"), kForm, 413},
     };
     for (const BadRequest& testCase : cases) {
         std::string path = testCase.path;
