@@ -8,7 +8,6 @@
 
 #include "core/ApiError.h"
 #include "core/Catalog.h"
-#include "core/FilmProbe.h"
 #include "core/HeatmapPicture.h"
 #include "core/LiveCatalog.h"
 #include "core/MediaLibrary.h"
@@ -108,10 +107,10 @@ HttpResponse AnalyticsHandlers::Film(const HttpRequest& request, bool picture) c
         const ViewType view = ViewTypeFromString(record["view"].get<std::string>()).value_or(ViewType::Flat);
         std::optional<std::string> frame;
         if (const std::shared_ptr<const OpenFile> film = m_media.Open(record["media"].get<std::string>())) {
-            double duration = record.value("duration", 0.0);
-            if (duration <= 0) duration = FilmProbe::Probe(film->Path()).duration;
-            // The frame at the range's middle, within the film.
-            const double end = duration > 0 ? std::min<double>(to, duration) : from + 1.0;
+            // The frame at the range's middle, within the film; at its start when the film's
+            // length is unknown and the range open.
+            const double duration = record.value("duration", 0.0);
+            const double end = duration > 0 ? std::min<double>(to, duration) : to < kWholeFilm ? to : from;
             frame = HeatmapPicture::Frame(film->Path(), view, kDefaultFisheyeFov,
                                           std::max<double>(from, (from + end) / 2.0));
         }
