@@ -42,6 +42,7 @@ constexpr Caption kCaptions[] = {
     {"lbl_quit", "Quit", "Esci"},
     {"lbl_quit_question", "Quit Quenby?", "Uscire da Quenby?"},
     {"lbl_ratings", "Ratings", "Valutazioni"},
+    {"lbl_ratings_title", "Ratings", "Valutazioni"},
     {"lbl_recenter", "Recenter", "Ricentra"},
     {"lbl_search", "Search", "Cerca"},
     {"lbl_server_back", "The server is back", "Il server risponde di nuovo"},
@@ -53,7 +54,9 @@ constexpr Caption kCaptions[] = {
     {"lbl_subtitles", "Subtitles", "Sottotitoli"},
     {"lbl_subtitles_off", "Subtitles off", "Sottotitoli disattivati"},
     {"lbl_vote", "Vote", "Vota"},
+    {"lbl_vote_title", "Your vote", "Il tuo voto"},
     {"lbl_votes", "votes", "voti"},
+    {"txtThanksForVoting", "Thank you for voting", "Grazie per il tuo voto"},
 };
 
 namespace Icon = Theme::Icon;
