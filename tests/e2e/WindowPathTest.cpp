@@ -297,7 +297,8 @@ TEST_F(WindowPath, TheViewerChosenAtTheStartPlaysTheFilmLookedAt) {
     }
     ASSERT_TRUE(WaitFor("^Enter Highlights 2 - Alpine Ridge$")) << m_player->Output();
     const std::size_t mark = Mark();
-    DragFrom(0.5f, 0.5f, -80, 0, 3);  // 20 degrees to the left
+    // A fifth of the window to the left: a fifth of what an eye sees, onto the card beside.
+    DragFrom(0.5f, 0.5f, -Window().width / 5, 0, 3);
     ASSERT_TRUE(WaitForAfter(mark, "Click Highlights 1 - Night Train")) << m_player->Output();
     EXPECT_EQ(m_player->Output().find("Click Highlights 2 - Alpine Ridge"), std::string::npos)
         << "the film under the gaze started by itself";
