@@ -67,7 +67,7 @@ TEST_F(ViewingHeatmap, ThreePhonesLeaveTheirLooksAndPlays) {
     } phones[] = {
         {"left", "at 3 drag 300 0 0.3\n", "at 9 key back\nat 10.5 quit\n"},
         {"right", "at 3 drag -300 0 0.3\n", "at 9 key back\nat 10.5 quit\n"},
-        {"turning", "at 4 drag -120 0 0.2\nat 7 drag -120 0 0.2\nat 10 drag -120 0 0.2\n", "at 22 quit\n"},
+        {"turning", "at 4 drag -250 0 0.3\nat 7 drag -250 0 0.3\nat 10 drag -250 0 0.3\n", "at 22 quit\n"},
     };
     std::vector<std::vector<StoredCell>> added;
     for (const auto& phone : phones) {
