@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "core/HeatGrid.h"
 #include "core/StoreFactory.h"
@@ -100,6 +101,21 @@ TEST_P(ViewingStoreTest, SessionsOfTwoDevicesWithOneIdAreTwoPlays) {
     EXPECT_DOUBLE_EQ(viewing.completion[1], 1.0);
     EXPECT_DOUBLE_EQ(viewing.completion[3], 0.5);
     EXPECT_DOUBLE_EQ(viewing.completion[4], 0.0);
+}
+
+// A player whose answer was slow sends the same batch again while the first is being stored.
+TEST_P(ViewingStoreTest, TheSameBatchStoredTwiceAtOnceIsCountedOnce) {
+    constexpr int kSessions = 20;
+    for (int i = 0; i < kSessions; ++i) {
+        ViewingReport batch = Batch('0', 0, 0, 3, 0, ViewingEnd::Left, 3000);
+        batch.sessionId = std::string(30, 'f') + static_cast<char>('a' + i / 10) + static_cast<char>('0' + i % 10);
+        std::thread other([&] { m_store->RecordViewing(m_device, {batch}); });
+        m_store->RecordViewing(m_device, {batch});
+        other.join();
+    }
+    const FilmViewing viewing = m_store->ViewingOf(3, 0, 100);
+    EXPECT_EQ(viewing.plays, kSessions);
+    EXPECT_EQ(viewing.heat.Total(), 3 * kSessions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ViewingStoreTest, testing::ValuesIn(TestStores::Kinds()),
