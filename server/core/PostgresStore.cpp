@@ -68,15 +68,15 @@ struct PostgresStore::Connection {
         db.prepare("withdraw", "DELETE FROM votes WHERE device_id = $1 AND content_id = $2");
         db.prepare("summary", "SELECT stars, COUNT(*) FROM votes WHERE content_id = $1 GROUP BY stars");
         db.prepare("summaries", "SELECT content_id, stars, COUNT(*) FROM votes GROUP BY content_id, stars");
-        // The session's row first, then locked: two batches of one session take turns, so neither
-        // counts the other's samples, even for a session new to the store.
-        db.prepare("viewing_open",
+        // The session's row, made when new and locked either way (the update changes nothing but
+        // takes the row's lock), with what it holds: two batches of one session take turns, so
+        // neither counts the other's samples, even for a session new to the store.
+        db.prepare("viewing_stored",
                    "INSERT INTO viewing_sessions"
                    " (device_id, session_id, content_id, started_at, watched_ms, duration_ms, state, samples)"
-                   " VALUES ($1, $2, $3, $4, 0, 0, 'playing', 0) ON CONFLICT (device_id, session_id) DO NOTHING");
-        db.prepare("viewing_stored",
-                   "SELECT content_id, samples FROM viewing_sessions WHERE device_id = $1 AND session_id = $2"
-                   " FOR UPDATE");
+                   " VALUES ($1, $2, $3, $4, 0, 0, 'playing', 0)"
+                   " ON CONFLICT (device_id, session_id) DO UPDATE SET samples = viewing_sessions.samples"
+                   " RETURNING content_id, samples");
         db.prepare("viewing_session",
                    "INSERT INTO viewing_sessions"
                    " (device_id, session_id, content_id, started_at, watched_ms, duration_ms, state, samples)"
@@ -225,8 +225,8 @@ void PostgresStore::RecordViewing(int deviceId, const std::vector<ViewingReport>
     WithConnection([&](pqxx::connection& db) {
         pqxx::work work(db);
         for (const ViewingReport& report : reports) {
-            work.exec_prepared0("viewing_open", deviceId, report.sessionId, report.contentId, report.startedAt);
-            const pqxx::row found = work.exec_prepared1("viewing_stored", deviceId, report.sessionId);
+            const pqxx::row found =
+                work.exec_prepared1("viewing_stored", deviceId, report.sessionId, report.contentId, report.startedAt);
             const auto contentId = found[0].as<std::int64_t>();
             const auto stored = found[1].as<std::int64_t>();
             work.exec_prepared0("viewing_session", deviceId, report.sessionId, report.contentId, report.startedAt,
