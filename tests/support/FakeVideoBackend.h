@@ -20,6 +20,7 @@ public:
     std::string refusal;
     // The subtitle cue due now, and the files added ("AddSubtitles URL" is also a call).
     std::string subtitleText;
+    bool hasSubtitles = false;
 
     // Scripted events, delivered by the player's next Poll.
     void Open(int durationMs, int videoWidth = 1920, int videoHeight = 1080) {
@@ -58,6 +59,7 @@ public:
     int VideoHeight() const override { return height; }
     void AddSubtitles(const std::string& url) override { calls.push_back("AddSubtitles " + url); }
     std::string SubtitleText() const override { return subtitleText; }
+    bool HasSubtitles() const override { return hasSubtitles; }
     std::vector<Platform::VideoEvent> TakeEvents() override { return std::exchange(m_events, {}); }
     bool DrawFrame(Platform::Texture2D&) override { return false; }
     bool RenderToFramebuffer(const Platform::GlFramebuffer&) override { return false; }

@@ -55,6 +55,7 @@ public:
     int VideoHeight() const override;
     void AddSubtitles(const std::string& url) override;
     std::string SubtitleText() const override;
+    bool HasSubtitles() const override;
     std::vector<VideoEvent> TakeEvents() override;
     bool DrawFrame(Texture2D& target) override;
     bool RenderToFramebuffer(const GlFramebuffer& target) override;

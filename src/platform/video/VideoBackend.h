@@ -93,6 +93,9 @@ public:
     virtual void AddSubtitles(const std::string& url) = 0;
     // The cue's text now, lines separated by "\n"; empty when none is due.
     virtual std::string SubtitleText() const = 0;
+    // Whether the film opened has a subtitle track chosen (its own, one beside it or one added),
+    // so that cues may come.
+    virtual bool HasSubtitles() const = 0;
 
     // The events since the last call, in order.
     virtual std::vector<VideoEvent> TakeEvents() = 0;

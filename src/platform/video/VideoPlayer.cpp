@@ -90,6 +90,10 @@ std::string VideoPlayer::SubtitleText() const {
     return m_backend && m_state != VideoState::NotReady ? m_backend->SubtitleText() : std::string();
 }
 
+bool VideoPlayer::HasSubtitles() const {
+    return m_backend && m_state != VideoState::NotReady && m_backend->HasSubtitles();
+}
+
 void VideoPlayer::StartSpatialSound(const std::string& url, FilmSoundTrack sound) {
     StopSpatialSound();
     const FilmSoundFactory& factory = GetEngine().GetFilmSoundFactory();

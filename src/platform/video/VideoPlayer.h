@@ -87,6 +87,8 @@ public:
     // The subtitle cue due now (the film's own text track, a file beside a local film or the one
     // added), lines separated by "\n"; empty when none is due or nothing is loaded.
     std::string SubtitleText() const;
+    // Whether the file loaded has a subtitle track to show; false while nothing is loaded.
+    bool HasSubtitles() const;
 
     // Milliseconds; 0 unless Playing, Paused or End.
     int Position() const;
