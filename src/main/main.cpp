@@ -104,6 +104,7 @@ int Run(const CommandLine& options) {
     RouteLog(options, engine.GetFolders());
     const ServerChoice server = ServerChoice::Resolve(options, engine.GetSettings());
     GeneralData::serverUrl = server.server;
+    GeneralData::caFile = server.caFile;
     Platform::DeviceProfile device = Platform::DeviceProfile::For(options.device);
     device.uniqueId = Platform::DeviceIdentity::LoadOrCreate(engine.GetFolders());
     engine.SetDevice(device);
