@@ -81,19 +81,30 @@ std::string WhyNotRead(int error) {
     return why;
 }
 
-// Stops a network read once it has taken its time or its bytes.
+// Stops a network read once it has taken its time or its bytes (those read through `io`, while
+// it is open).
 struct ReadLimit {
-    const AVFormatContext* const* input;
     std::chrono::steady_clock::time_point deadline;
     std::int64_t bytes;
+    const AVIOContext* io = nullptr;
     bool hit = false;
 
     static int Reached(void* self) {
         auto* limit = static_cast<ReadLimit*>(self);
-        const AVIOContext* io = *limit->input ? (*limit->input)->pb : nullptr;
-        limit->hit =
-            limit->hit || std::chrono::steady_clock::now() > limit->deadline || (io && io->bytes_read > limit->bytes);
+        limit->hit = limit->hit || std::chrono::steady_clock::now() > limit->deadline ||
+                     (limit->io && limit->io->bytes_read > limit->bytes);
         return limit->hit ? 1 : 0;
+    }
+};
+
+// The network input the header is read from, ours to close (libavformat frees its buffer while
+// closing the connection, which asks the limit again: the limit no longer looks at it by then).
+struct NetworkInput {
+    ReadLimit& limit;
+    AVIOContext* io = nullptr;
+    ~NetworkInput() {
+        limit.io = nullptr;
+        avio_closep(&io);
     }
 };
 
@@ -116,26 +127,34 @@ FilmSideData FilmSideData::ReadAddress(const std::string& address, const std::st
         Log::Warning("not reading the picture's side data of " + address + ": only https:// addresses are read");
         return {};
     }
-    InputCloser input;
-    input.context = avformat_alloc_context();
-    if (!input.context) return {};
-    ReadLimit limit{&input.context, std::chrono::steady_clock::now() + bounds.time, bounds.bytes};
-    input.context->interrupt_callback = {&ReadLimit::Reached, &limit};
+    auto fail = [&](const ReadLimit& limit, int error) {
+        Log::Warning("cannot read the picture's side data of " + address + ": " +
+                     (limit.hit ? "its header was not read within " + std::to_string(bounds.time.count()) + " ms and " +
+                                      std::to_string(bounds.bytes) + " bytes"
+                                : WhyNotRead(error)));
+        return FilmSideData();
+    };
+    ReadLimit limit{std::chrono::steady_clock::now() + bounds.time, bounds.bytes};
+    const AVIOInterruptCB interrupt{&ReadLimit::Reached, &limit};
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "https,tls,tcp", 0);
     av_dict_set(&options, "tls_verify", "1", 0);
     if (!caFile.empty()) av_dict_set(&options, "ca_file", caFile.c_str(), 0);
     av_dict_set(&options, "rw_timeout",
                 std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(bounds.time).count()).c_str(), 0);
-    const int opened = avformat_open_input(&input.context, address.c_str(), nullptr, &options);
+    NetworkInput network{limit};
+    const int connected = avio_open2(&network.io, address.c_str(), AVIO_FLAG_READ, &interrupt, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-        Log::Warning("cannot read the picture's side data of " + address + ": " +
-                     (limit.hit ? "its header was not read within " + std::to_string(bounds.time.count()) + " ms and " +
-                                      std::to_string(bounds.bytes) + " bytes"
-                                : WhyNotRead(opened)));
-        return {};
-    }
+    if (connected < 0) return fail(limit, connected);
+    limit.io = network.io;
+    InputCloser input;
+    input.context = avformat_alloc_context();
+    if (!input.context) return {};
+    input.context->pb = network.io;
+    input.context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    input.context->interrupt_callback = interrupt;
+    const int opened = avformat_open_input(&input.context, address.c_str(), nullptr, nullptr);
+    if (opened < 0) return fail(limit, opened);
     return SideDataOf(*input.context);
 }
 

@@ -112,7 +112,7 @@ TEST_F(FilmSideDataAddress, TheReadStopsAtItsBounds) {
     const auto film = Film("half.mp4", FilmProjection::HalfSphere, FilmStereo::SideBySide);
     server.Route("/held.mp4", LoopbackReply::Bytes(Bytes(film), "video/mp4").Held());
     server.Route("/noise.mp4", LoopbackReply::Bytes(std::string(4 << 20, '\x5a'), "video/mp4"));
-    const Platform::FilmNetworkBounds bounds{std::chrono::milliseconds(1500), 1 << 20};
+    const Platform::FilmNetworkBounds bounds{std::chrono::milliseconds(1500), 256 << 10};
     for (const char* path : {"/held.mp4", "/noise.mp4"}) {
         SCOPED_TRACE(path);
         FilmSideData read;
@@ -120,7 +120,7 @@ TEST_F(FilmSideDataAddress, TheReadStopsAtItsBounds) {
             LogLinesOf([&] { read = FilmSideData::ReadAddress(server.Url(path), server.CaFile().string(), bounds); });
         EXPECT_FALSE(read.spherical);
         EXPECT_THAT(
-            log, ::testing::Contains(::testing::HasSubstr("its header was not read within 1500 ms and 1048576 bytes")));
+            log, ::testing::Contains(::testing::HasSubstr("its header was not read within 1500 ms and 262144 bytes")));
     }
 }
 
