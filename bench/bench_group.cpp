@@ -48,8 +48,10 @@ void GroupSpreadOverAMinute(benchmark::State& state) {
                      {}, {film});
         if (!rig.WaitUntilReady()) throw std::runtime_error("the players did not come online");
         int content = 0;
-        for (const auto& record : rig.Console().Get("catalog").body["data"]["contents"])
+        const ConsoleSession::Answer catalog = rig.Console().Get("catalog");
+        for (const auto& record : catalog.body["data"]["contents"])
             if (record["media"].get<std::string>().find("group-minute") != std::string::npos) content = record["id"];
+        if (content == 0) throw std::runtime_error("the minute's film is not in the catalog: " + catalog.body.dump());
         std::vector<double> offsets, positions;
         double settleSeconds = 0;
         for (auto _ : state) {

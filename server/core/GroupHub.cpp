@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/ServerLog.h"
@@ -27,11 +28,17 @@ std::string Where(const BrokerAddress& broker) { return broker.host + ":" + std:
 BrokerAddress BrokerAddress::Parse(const std::string& url) {
     constexpr std::string_view scheme = "mqtt://";
     const auto refuse = [&] {
-        return std::invalid_argument("--mqtt must be mqtt://HOST or mqtt://HOST:PORT, not \"" + url + "\"");
+        return std::invalid_argument("--mqtt must be mqtt://[USER@]HOST[:PORT] (the password in " +
+                                     std::string(kPasswordVariable) + "), not \"" + url + "\"");
     };
     if (!url.starts_with(scheme)) throw refuse();
     std::string rest = url.substr(scheme.size());
     BrokerAddress address;
+    if (const std::size_t at = rest.find('@'); at != std::string::npos) {
+        address.user = rest.substr(0, at);
+        rest = rest.substr(at + 1);
+        if (address.user.empty() || address.user.find_first_of(":/") != std::string::npos) throw refuse();
+    }
     const std::size_t colon = rest.rfind(':');
     const bool bracketed = rest.starts_with('[') && rest.ends_with(']');
     address.host = bracketed ? rest : rest.substr(0, colon);
@@ -88,6 +95,10 @@ GroupHub::GroupHub(BrokerAddress broker) : m_broker(std::move(broker)) {
     if (!m_client) throw std::runtime_error("group viewing: cannot make an MQTT client");
     mosquitto_connect_callback_set(m_client, &GroupHub::OnConnect);
     mosquitto_message_callback_set(m_client, &GroupHub::OnMessage);
+    if (!m_broker.user.empty()) {
+        const char* password = std::getenv(BrokerAddress::kPasswordVariable);
+        mosquitto_username_pw_set(m_client, m_broker.user.c_str(), password);
+    }
     // Tries again by itself (the library's loop) while the broker is away.
     int rc = mosquitto_connect_async(m_client, m_broker.host.c_str(), m_broker.port, kKeepAliveSeconds);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_start(m_client);

@@ -23,9 +23,13 @@ struct mosquitto_message;
 namespace QuenbyServer {
 
 struct BrokerAddress {
+    static constexpr const char* kPasswordVariable = "QUENBY_MQTT_PASSWORD";
+
+    std::string user;  // empty: anonymous
     std::string host;
     int port = 1883;
-    // "mqtt://HOST:PORT" (the port is optional); throws, naming the setting, otherwise.
+    // "mqtt://[USER@]HOST[:PORT]"; throws, naming the setting, otherwise. The password of USER is
+    // never part of it: it comes from the environment (kPasswordVariable).
     static BrokerAddress Parse(const std::string& url);
 };
 

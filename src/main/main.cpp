@@ -127,8 +127,8 @@ int Run(const CommandLine& options) {
             engine, *Platform::MqttAddress::Parse(options.push), options.headless));
     // Group viewing speaks through the same broker.
     if (!options.push.empty())
-        engine.SetGroupLink(std::make_unique<Platform::MqttGroupLink>(engine.GetDevice().uniqueId,
-                                                                      *Platform::MqttAddress::Parse(options.push)));
+        engine.SetGroupLink(std::make_unique<Platform::MqttGroupLink>(
+            engine, *Platform::MqttAddress::Parse(options.push), options.headless));
     Platform::DeepLinkListener& links = engine.GetDeepLinks();
     links.Listen(Platform::DeepLinkListener::DefaultSocketPath());
     if (!options.deeplink.empty()) links.Activate(options.deeplink);

@@ -216,3 +216,31 @@ TEST_F(GroupConsoleTest, CommandsReachTheChosenDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BrokerAddress, ReadsTheSettingAndRefusesTheRest) {
+    const struct {
+        const char* url;
+        const char* user;
+        const char* host;
+        int port;
+    } taken[] = {
+        {"mqtt://127.0.0.1", "", "127.0.0.1", 1883},
+        {"mqtt://broker.lan:8883", "", "broker.lan", 8883},
+        {"mqtt://quenby-server@broker.lan:1884", "quenby-server", "broker.lan", 1884},
+        {"mqtt://[::1]:1883", "", "::1", 1883},
+        {"mqtt://[::1]", "", "::1", 1883},
+    };
+    for (const auto& c : taken) {
+        const BrokerAddress address = BrokerAddress::Parse(c.url);
+        EXPECT_EQ(address.user, c.user) << c.url;
+        EXPECT_EQ(address.host, c.host) << c.url;
+        EXPECT_EQ(address.port, c.port) << c.url;
+    }
+    for (const char* url : {"", "mqtts://broker", "mqtt://", "mqtt://broker:0", "mqtt://broker:65536", "mqtt://broker:x",
+                            "mqtt://user:secret@broker", "mqtt://@broker", "mqtt://broker/path", "http://broker:1883"})
+        EXPECT_THROW(BrokerAddress::Parse(url), std::invalid_argument) << url;
+}
+
+}  // namespace

@@ -40,6 +40,7 @@ void MakeContent(const fs::path& content, const std::vector<fs::path>& films) {
 GroupRig::GroupRig(const fs::path& dir, std::vector<std::string> ids, const std::vector<std::string>& offline,
                    const std::vector<fs::path>& films)
     : m_dir(dir), m_ids(std::move(ids)) {
+    fs::create_directories(m_dir);
     MakeContent(m_dir / "content", films);
     fs::create_directories(m_dir / "server-store");
     m_server.emplace(m_dir / "server-store", m_dir / "content", std::vector<std::string>{"--mqtt", m_broker.Url()});

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace Quenby::Platform {
 
-MqttGroupLink::MqttGroupLink(const std::string& deviceId, MqttAddress address) : m_address(std::move(address)) {
+MqttGroupLink::MqttGroupLink(Engine& engine, MqttAddress address, bool paced)
+    : m_engine(engine), m_address(std::move(address)), m_paced(paced) {
+    const std::string& deviceId = engine.GetDevice().uniqueId;
     if (deviceId.empty() || deviceId.find_first_of("+#/") != std::string::npos)
         throw std::runtime_error("group: the device id \"" + deviceId + "\" cannot name an MQTT topic");
     const std::string base = "quenby/devices/" + deviceId;
@@ -20,6 +24,7 @@ MqttGroupLink::MqttGroupLink(const std::string& deviceId, MqttAddress address) :
     if (!m_client) throw std::runtime_error("group: cannot make an MQTT client");
     mosquitto_connect_callback_set(m_client, &MqttGroupLink::OnConnect);
     mosquitto_message_callback_set(m_client, &MqttGroupLink::OnMessage);
+    mosquitto_disconnect_callback_set(m_client, &MqttGroupLink::OnDisconnect);
     const std::string gone = "{\"state\":\"gone\"}";
     mosquitto_will_set(m_client, m_stateTopic.c_str(), static_cast<int>(gone.size()), gone.data(), 0, false);
     // Reconnects by itself (the library's loop) when the broker comes back.
@@ -31,10 +36,12 @@ MqttGroupLink::MqttGroupLink(const std::string& deviceId, MqttAddress address) :
         return;
     }
     m_started = true;
+    m_engine.AddFramePump(*this);
 }
 
 MqttGroupLink::~MqttGroupLink() {
     if (m_started) {
+        m_engine.RemoveFramePump(*this);
         mosquitto_disconnect(m_client);
         mosquitto_loop_stop(m_client, false);
     }
@@ -50,6 +57,16 @@ void MqttGroupLink::OnConnect(mosquitto*, void* self, int rc) {
     }
     // A clean session: the subscription is made anew on every connection.
     mosquitto_subscribe(link.m_client, nullptr, link.m_commandTopic.c_str(), 1);
+    link.m_connected = true;
+}
+
+void MqttGroupLink::OnDisconnect(mosquitto*, void* self, int) { static_cast<MqttGroupLink*>(self)->m_connected = false; }
+
+void MqttGroupLink::Poll() {
+    if (m_paced && m_connected)
+        std::this_thread::sleep_until(m_engine.FrameStartTime() +
+                                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(m_engine.DeltaTime())));
 }
 
 void MqttGroupLink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {

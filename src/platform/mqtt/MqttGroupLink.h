@@ -7,13 +7,16 @@
 // the device gone (a "gone" state, its last will) when the connection drops.
 //
 // Threads: libmosquitto's network thread receives and queues; every public member is main-thread
-// only. It does not pace headless frames: the push service on the same broker does.
+// only. Pacing: a group plays in wall time, so with `paced` set (headless runs) Poll holds each
+// frame to its frame time in wall time while the link is connected.
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/core/FramePump.h"
 #include "platform/mqtt/MqttPushService.h"
 #include "platform/services/GroupLink.h"
 
@@ -22,19 +25,22 @@ struct mosquitto_message;
 
 namespace Quenby::Platform {
 
-class MqttGroupLink : public GroupLink {
+class Engine;
+
+class MqttGroupLink : public GroupLink, public FramePump {
 public:
     static constexpr std::size_t kMaxCommandBytes = 4096;
     static constexpr std::size_t kMaxQueued = 32;
     // A dropped player is marked gone (its last will) within about one and a half of these.
     static constexpr int kGroupKeepAliveSeconds = 10;
 
-    MqttGroupLink(const std::string& deviceId, MqttAddress address);
+    MqttGroupLink(Engine& engine, MqttAddress address, bool paced);
     ~MqttGroupLink() override;
 
     bool Available() const override { return true; }
     std::vector<std::string> TakeCommands() override;
     void PublishState(const std::string& payload) override;
+    void Poll() override;
 
     const std::string& CommandTopic() const { return m_commandTopic; }
     const std::string& StateTopic() const { return m_stateTopic; }
@@ -42,8 +48,12 @@ public:
 private:
     static void OnConnect(mosquitto*, void* self, int rc);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void OnDisconnect(mosquitto*, void* self, int rc);
 
+    Engine& m_engine;
     MqttAddress m_address;
+    bool m_paced;
+    std::atomic<bool> m_connected{false};
     std::string m_commandTopic;
     std::string m_stateTopic;
     mosquitto* m_client = nullptr;
