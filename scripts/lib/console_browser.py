@@ -172,7 +172,7 @@ def group_viewing(browser, options, shots):
     within a frame of each other, each device's direction drawn over the film's frame."""
     devices = options.group.split(",")
     browser.send("Page.navigate", url=options.url + "/console/group.html")
-    rows = " && ".join("document.querySelector('#devices tr[data-device=\"%s\"] input:not([disabled])')" % device
+    rows = " && ".join("!!document.querySelector('#devices tr[data-device=\"%s\"] input:not([disabled])')" % device
                        for device in devices)
     browser.wait_for("document.readyState === 'complete' && " + rows, "the three players online")
     check(True, "the group page lists the three players online")
@@ -190,6 +190,8 @@ def group_viewing(browser, options, shots):
     check(True, "a film started on three players at once plays on each within a frame of the group")
     if shots:
         browser.screenshot(os.path.join(shots, "console-group.png"))
+        browser.wait_for("document.getElementById('looking').dataset.frame === %s" % js(film), "the film's frame")
+        browser.screenshot(os.path.join(shots, "console-group-looking.png"), "#looking")
     browser.evaluate("document.getElementById('stop').click()")
     browser.wait_for("document.getElementById('group-state').textContent === 'No group is playing.'",
                      "the group's stop")

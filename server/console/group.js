@@ -51,7 +51,7 @@ function showDevices(devices) {
         name.style.color = colours[index % colours.length];
         const looking = device.yaw === null ? "–" : device.yaw.toFixed(0) + "°, " + device.pitch.toFixed(0) + "°";
         const playing = device.reachable && device.state === "playing";
-        for (const text of [device.device.slice(0, 8), device.state, contentName(device.content),
+        for (const text of ["…" + device.device.slice(-8), device.state, contentName(device.content),
             playing ? seconds(device.position_ms) : "–", playing ? device.offset_ms.toFixed(0) + " ms" : "–",
             playing ? looking : "–"]) {
             row.insertCell().textContent = text;
@@ -86,9 +86,12 @@ function drawLooking(devices, group) {
     }
     context.fillStyle = "#222";
     context.fillRect(0, 0, canvas.width, canvas.height);
-    if (content && frame && frame.complete && frame.naturalWidth > 0) {
+    const framed = content && frame && frame.complete && frame.naturalWidth > 0;
+    if (framed) {
         context.drawImage(frame, 0, 0, canvas.width, canvas.height);
     }
+    // Which film's frame is drawn now, for whoever waits for the picture.
+    canvas.dataset.frame = framed ? String(content.id) : "";
     context.font = "16px sans-serif";
     devices.forEach((device, index) => {
         if (!device.reachable || device.yaw === null || device.state !== "playing") {

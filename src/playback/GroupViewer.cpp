@@ -68,8 +68,9 @@ void GroupViewer::Take(const GroupCommand& command) {
         Utils::DebugLog("GroupViewer: content " + std::to_string(command.content) + " is not in this catalog");
         return;
     }
-    Utils::DebugLog("GroupViewer: group command " + std::to_string(static_cast<int>(command.kind)) + " at position " +
-                    std::to_string(command.positionMs));
+    static constexpr const char* kNames[] = {"play", "pause", "seek", "stop"};
+    Utils::DebugLog(std::string("GroupViewer: group command ") + kNames[static_cast<int>(command.kind)] +
+                    " at position " + std::to_string(command.positionMs) + " ms");
     if (command.kind == GroupCommand::Kind::Stop) {
         if (m_command) EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Stop);
         m_command.reset();
