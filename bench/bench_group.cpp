@@ -37,9 +37,9 @@ void GroupSpreadOverAMinute(benchmark::State& state) {
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
     const fs::path dir = pattern;
     const fs::path film = dir / "group-minute-360.mp4";
-    const ProcessResult made = RunProcess(
-        "/usr/bin/ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1024x512:rate=24", "-t", "75",
-                            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-y", film.string()});
+    const ProcessResult made =
+        RunProcess("/usr/bin/ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1024x512:rate=24",
+                                       "-t", "75", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-y", film.string()});
     if (made.exitCode != 0) throw std::runtime_error("ffmpeg: " + made.err);
     {
         GroupRig rig(dir / "rig",
@@ -78,9 +78,10 @@ void GroupSpreadOverAMinute(benchmark::State& state) {
         state.counters["position_spread_median_ms"] = Quantile(positions, 0.5);
         state.counters["position_spread_p95_ms"] = Quantile(positions, 0.95);
         state.counters["within_a_frame_share"] =
-            offsets.empty() ? 0
-                            : double(std::count_if(offsets.begin(), offsets.end(), [](double s) { return s < kFrameMs; })) /
-                                  double(offsets.size());
+            offsets.empty()
+                ? 0
+                : double(std::count_if(offsets.begin(), offsets.end(), [](double s) { return s < kFrameMs; })) /
+                      double(offsets.size());
         state.counters["settle_s"] = settleSeconds;
         state.counters["samples"] = double(offsets.size());
     }

@@ -51,8 +51,10 @@ function showDevices(devices) {
         name.style.color = colours[index % colours.length];
         const looking = device.yaw === null ? "–" : device.yaw.toFixed(0) + "°, " + device.pitch.toFixed(0) + "°";
         const playing = device.reachable && device.state === "playing";
+        // Each device says where it was when it sent its state: carried on to now, the rows compare.
+        const position = device.position_ms + (Date.now() - device.sampled_at) * device.speed;
         for (const text of ["…" + device.device.slice(-8), device.state, contentName(device.content),
-            playing ? seconds(device.position_ms) : "–", playing ? device.offset_ms.toFixed(0) + " ms" : "–",
+            playing ? seconds(position) : "–", playing ? device.offset_ms.toFixed(0) + " ms" : "–",
             playing ? looking : "–"]) {
             row.insertCell().textContent = text;
         }

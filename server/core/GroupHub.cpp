@@ -132,9 +132,8 @@ void GroupHub::OnConnect(mosquitto*, void* self, int rc) {
 void GroupHub::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
     if (!message->topic || message->payloadlen < 0) return;
     static_cast<GroupHub*>(self)->Heard(
-        message->topic,
-        std::string(static_cast<const char*>(message->payload),
-                    std::min(static_cast<std::size_t>(message->payloadlen), kMaxStateBytes + 1)));
+        message->topic, std::string(static_cast<const char*>(message->payload),
+                                    std::min(static_cast<std::size_t>(message->payloadlen), kMaxStateBytes + 1)));
 }
 
 GroupHub::Device& GroupHub::Entry(const std::string& id) {

@@ -112,7 +112,8 @@ ContentSelector* GroupViewer::FindContent(std::int32_t id) const {
     for (std::string_view type : {std::string_view("ContentSelectorNoVR"), EntityType::ContentSelector})
         if (auto entities = EntityDB::GetEntities(type))
             for (const auto& registered : *entities)
-                if (auto* content = dynamic_cast<ContentSelector*>(registered.entity.Get()); content && content->m_id == id)
+                if (auto* content = dynamic_cast<ContentSelector*>(registered.entity.Get());
+                    content && content->m_id == id)
                     return content;
     return nullptr;
 }
@@ -160,8 +161,9 @@ void GroupViewer::Announce(std::int64_t now) {
     const bool playing = player && player->State() == VideoState::Playing;
     const auto clock = std::chrono::steady_clock::now();
     if (clock < m_nextAnnounce) return;
-    m_nextAnnounce = clock + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<float>(playing ? m_playingAnnounceSeconds : m_idleAnnounceSeconds));
+    m_nextAnnounce =
+        clock + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<float>(playing ? m_playingAnnounceSeconds : m_idleAnnounceSeconds));
     const Platform::DeviceProfile& device = GetEngine().GetDevice();
     const ContentSelector* current = MediaManager::m_currentContent.Get();
     nlohmann::json state{{"device", device.uniqueId},

@@ -24,10 +24,10 @@ constexpr const char* kOffline = "00000000000000000000000000000b01";
 class GroupViewingTest : public PlayerFixture {};
 
 TEST_F(GroupViewingTest, ThreePlayersStartTogetherAndStayWithinAFrame) {
-    GroupRig rig(Dir(),
-                 {"00000000000000000000000000000a01", "00000000000000000000000000000a02",
-                  "00000000000000000000000000000a03"},
-                 {kOffline});
+    GroupRig rig(
+        Dir(),
+        {"00000000000000000000000000000a01", "00000000000000000000000000000a02", "00000000000000000000000000000a03"},
+        {kOffline});
     ASSERT_TRUE(rig.WaitUntilReady()) << rig.Listing().dump();
     const std::vector<std::string>& ids = rig.Ids();
 
@@ -38,7 +38,8 @@ TEST_F(GroupViewingTest, ThreePlayersStartTogetherAndStayWithinAFrame) {
     EXPECT_EQ((*away)["state"], "out of reach");
     EXPECT_EQ(rig.Console().Post("group/start", {{"content", kFestivalNight}, {"devices", {kOffline}}}).status, 409);
 
-    const ConsoleSession::Answer start = rig.Console().Post("group/start", {{"content", kFestivalNight}, {"devices", ids}});
+    const ConsoleSession::Answer start =
+        rig.Console().Post("group/start", {{"content", kFestivalNight}, {"devices", ids}});
     ASSERT_EQ(start.status, 200) << start.body.dump();
 
     // Settled: all three playing, their offsets from the group within a frame of each other in five
@@ -91,8 +92,7 @@ TEST_F(GroupViewingTest, ThreePlayersStartTogetherAndStayWithinAFrame) {
     })) << rig.Listing().dump();
 
     ASSERT_EQ(rig.Console().Post("group/stop", Json::object()).status, 200);
-    EXPECT_TRUE(rig.WaitFor([](const Devices& group) { return GroupRig::All(group, "idle"); }))
-        << rig.Listing().dump();
+    EXPECT_TRUE(rig.WaitFor([](const Devices& group) { return GroupRig::All(group, "idle"); })) << rig.Listing().dump();
 }
 
 }  // namespace

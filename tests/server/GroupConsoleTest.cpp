@@ -30,9 +30,9 @@ constexpr const char* kAnna = "a1a1a1a1";
 constexpr const char* kBruno = "b2b2b2b2";
 
 std::string State(const std::string& state, double yaw = 0) {
-    return nlohmann::json{{"state", state}, {"name", "Headset"}, {"content", 2}, {"position_ms", 1200},
-                          {"offset_ms", 3.5}, {"speed", 1.0},     {"sampled_at", 1}, {"yaw", yaw},
-                          {"pitch", -10}}
+    return nlohmann::json{{"state", state},      {"name", "Headset"}, {"content", 2},
+                          {"position_ms", 1200}, {"offset_ms", 3.5},  {"speed", 1.0},
+                          {"sampled_at", 1},     {"yaw", yaw},        {"pitch", -10}}
         .dump();
 }
 
@@ -45,9 +45,8 @@ std::int64_t WallMs() {
 class CommandListener {
 public:
     explicit CommandListener(const MosquittoBroker& broker)
-        : m_process("/usr/bin/stdbuf",
-                    {"-oL", "/usr/bin/mosquitto_sub", "-h", "127.0.0.1", "-p", std::to_string(broker.Port()), "-t", "quenby/devices/+/group", "-v",
-                     "-d"}) {
+        : m_process("/usr/bin/stdbuf", {"-oL", "/usr/bin/mosquitto_sub", "-h", "127.0.0.1", "-p",
+                                        std::to_string(broker.Port()), "-t", "quenby/devices/+/group", "-v", "-d"}) {
         EXPECT_TRUE(m_process.WaitForLine(std::regex("received SUBACK"))) << m_process.Output();
     }
 
@@ -81,9 +80,7 @@ private:
 
 class GroupConsoleTest : public ::testing::Test {
 protected:
-    GroupConsoleTest() {
-        OperatorPassword::Save(m_content.Dir() / "operator-password", "secret");
-    }
+    GroupConsoleTest() { OperatorPassword::Save(m_content.Dir() / "operator-password", "secret"); }
 
     // The devices the console lists, once `done` holds for them (or after 20 s).
     nlohmann::json DevicesWhen(ConsoleClient& console, const std::function<bool(const nlohmann::json&)>& done) {
@@ -152,8 +149,8 @@ TEST_F(GroupConsoleTest, ListsDevicesHeardAndRegisteredOnesAsOutOfReach) {
 
     // A player whose connection dropped (its last will) is out of reach too.
     m_broker.Publish(std::string("quenby/devices/") + kAnna + "/state", R"({"state":"gone"})", false);
-    const nlohmann::json after =
-        DevicesWhen(console, [&](const nlohmann::json& d) { return Find(d, kAnna) && !(*Find(d, kAnna))["reachable"]; });
+    const nlohmann::json after = DevicesWhen(
+        console, [&](const nlohmann::json& d) { return Find(d, kAnna) && !(*Find(d, kAnna))["reachable"]; });
     ASSERT_TRUE(Find(after, kAnna));
     EXPECT_EQ((*Find(after, kAnna))["state"], "out of reach");
 }
@@ -238,8 +235,9 @@ TEST(BrokerAddress, ReadsTheSettingAndRefusesTheRest) {
         EXPECT_EQ(address.host, c.host) << c.url;
         EXPECT_EQ(address.port, c.port) << c.url;
     }
-    for (const char* url : {"", "mqtts://broker", "mqtt://", "mqtt://broker:0", "mqtt://broker:65536", "mqtt://broker:x",
-                            "mqtt://user:secret@broker", "mqtt://@broker", "mqtt://broker/path", "http://broker:1883"})
+    for (const char* url :
+         {"", "mqtts://broker", "mqtt://", "mqtt://broker:0", "mqtt://broker:65536", "mqtt://broker:x",
+          "mqtt://user:secret@broker", "mqtt://@broker", "mqtt://broker/path", "http://broker:1883"})
         EXPECT_THROW(BrokerAddress::Parse(url), std::invalid_argument) << url;
 }
 

@@ -24,7 +24,8 @@ void Check(const ProcessResult& result, const std::string& what) {
 
 // The demo content, linked into `content`, with its own catalog file and operator password.
 void MakeContent(const fs::path& content, const std::vector<fs::path>& films) {
-    fs::copy(ContentServerProcess::ContentDir(), content, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    fs::copy(ContentServerProcess::ContentDir(), content,
+             fs::copy_options::recursive | fs::copy_options::create_hard_links);
     fs::remove(content / "catalog.json");
     fs::copy_file(ContentServerProcess::ContentDir() / "catalog.json", content / "catalog.json");
     Check(RunProcess("/bin/sh", {"-c", "printf 'secret\\nsecret\\n' | \"$0\" --content \"$1\" --set-operator-password",
@@ -57,8 +58,9 @@ std::unique_ptr<BackgroundProcess> GroupRig::StartPlayer(const std::string& id, 
     fs::permissions(dir / "run", fs::perms::owner_all);
     std::ofstream(dir / "settings.json") << R"({"LastModality":"NoVR"})";
     std::ofstream(dir / "device-id") << id;
-    std::vector<std::string> args{"--headless", "--data-dir", dir.string(), "--quit-after", "900",
-                                  "--server",   m_server->Url(), "--ca-file", ContentServerProcess::CaFile()};
+    std::vector<std::string> args{"--headless",    "--data-dir", dir.string(),
+                                  "--quit-after",  "900",        "--server",
+                                  m_server->Url(), "--ca-file",  ContentServerProcess::CaFile()};
     if (push) args.insert(args.end(), {"--push", m_broker.Url()});
     // A child takes the environment as it is at its start: a deep-link socket folder of its own.
     const char* before = std::getenv("XDG_RUNTIME_DIR");
@@ -112,9 +114,9 @@ double GroupRig::Spread(const Devices& group, const char* member) {
 }
 
 double GroupRig::PositionSpread(const Devices& group) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     Devices carried;
     for (const Json& d : group)
         carried.push_back({{"now", d["position_ms"].get<double>() +

@@ -60,7 +60,9 @@ void MqttGroupLink::OnConnect(mosquitto*, void* self, int rc) {
     link.m_connected = true;
 }
 
-void MqttGroupLink::OnDisconnect(mosquitto*, void* self, int) { static_cast<MqttGroupLink*>(self)->m_connected = false; }
+void MqttGroupLink::OnDisconnect(mosquitto*, void* self, int) {
+    static_cast<MqttGroupLink*>(self)->m_connected = false;
+}
 
 void MqttGroupLink::Poll() {
     if (m_paced && m_connected)
