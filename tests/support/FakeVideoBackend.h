@@ -16,6 +16,7 @@ public:
     // "Load URL", "Play", "Pause", "Stop", "Unload", "SeekTo MS", "SoundTrack on|off", in order.
     std::vector<std::string> calls;
     int position = 0, duration = 0, width = 0, height = 0;
+    double speed = 1;
     // Load answers this (empty: accepted).
     std::string refusal;
     // The subtitle cue due now, and the files added ("AddSubtitles URL" is also a call).
@@ -53,6 +54,7 @@ public:
         position = milliseconds;
     }
     void SetSoundTrack(bool on) override { calls.push_back(on ? "SoundTrack on" : "SoundTrack off"); }
+    void SetSpeed(double rate) override { speed = rate; }
     int PositionMs() const override { return position; }
     int DurationMs() const override { return duration; }
     int VideoWidth() const override { return width; }

@@ -339,6 +339,12 @@ void MpvVideoBackend::SetSoundTrack(bool on) {
                   mpv_error_string(e));
 }
 
+void MpvVideoBackend::SetSpeed(double rate) {
+    if (int e = mpv_set_property_async(m->mpv, 0, "speed", MPV_FORMAT_DOUBLE, &rate); e < 0)
+        Log::Line(std::string("MpvVideoBackend: mpv refused the speed ") + std::to_string(rate) + ": " +
+                  mpv_error_string(e));
+}
+
 int MpvVideoBackend::PositionMs() const {
     m->Refresh();
     return m->position;

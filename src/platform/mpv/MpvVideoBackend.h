@@ -49,6 +49,7 @@ public:
     void Unload() override;
     void SeekTo(int milliseconds) override;
     void SetSoundTrack(bool on) override;
+    void SetSpeed(double rate) override;
     int PositionMs() const override;
     int DurationMs() const override;
     int VideoWidth() const override;

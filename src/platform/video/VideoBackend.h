@@ -79,6 +79,8 @@ public:
     // Whether the decoder plays the film's sound track (on until told otherwise; kept across
     // loads). Off while the sound is played elsewhere; the film then keeps time by the clock.
     virtual void SetSoundTrack(bool on) = 0;
+    // The rate of playback (1: normal); kept across loads.
+    virtual void SetSpeed(double rate) = 0;
 
     // What the decoder reports now; 0 while it does not know.
     virtual int PositionMs() const = 0;

@@ -179,6 +179,14 @@ void VideoPlayer::SeekTo(int milliseconds) {
     if (m_sound) m_sound->SeekTo(std::max(0, milliseconds));
 }
 
+void VideoPlayer::SetSpeed(double rate) {
+    if (!m_backend || !std::isfinite(rate)) return;
+    rate = std::clamp(rate, 0.5, 2.0);
+    if (rate == m_speed) return;
+    m_speed = rate;
+    m_backend->SetSpeed(rate);
+}
+
 void VideoPlayer::SeekToFraction(float fraction) {
     int duration = Duration();
     if (duration <= 0 || !std::isfinite(fraction)) return;

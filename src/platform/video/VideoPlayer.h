@@ -78,6 +78,10 @@ public:
     void Unload();
     // Only when initialised and Ready, Playing or Paused.
     void SeekTo(int milliseconds);
+    // The rate of playback (1: normal, kept across loads), clamped to [0.5, 2]; only when initialised.
+    // Small changes keep a film in step with others without a jump.
+    void SetSpeed(double rate);
+    double Speed() const { return m_speed; }
     // fraction x duration, only when the duration is above 0 and as SeekTo.
     void SeekToFraction(float fraction);
     // Adds the subtitle file at `url` to the file loaded last, preferred over its own tracks.
@@ -140,6 +144,7 @@ private:
     // The backend's own track is off (our sound plays it, or is about to).
     bool m_trackOff = false;
     VideoState m_state = VideoState::NotReady;
+    double m_speed = 1;
     // Bumped by every Load and Unload: events collected for an older file are dropped.
     unsigned m_generation = 0;
     bool m_firstFrameSent = false;
