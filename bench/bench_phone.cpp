@@ -1,9 +1,10 @@
 // The phone list at 10,000 films beside the same scene with 15, against a loopback HTTPS server:
-// the time from opening the scene to the list (catalog answer, every item built; "start_cpu_ms"
+// the time from opening the scene to the list (catalog answer, the items near the screen built; "start_cpu_ms"
 // is the main thread's share, without the test server's work of compressing the answer), the memory the
 // list holds, the main thread's CPU time a frame while the wheel scrolls the list (thumbnails
 // arriving meanwhile, as in the program), and the time to leave the scene (every download
-// aborted, every item torn down). Argument: the number of films.
+// aborted, every item torn down). Each film has a thumbnail address of its own (the same picture
+// behind each), as in a real catalog. Argument: the number of films.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -63,7 +64,7 @@ std::string Catalog(int films, const std::string& thumbnail) {
                             {"type", "VIDEO"},
                             {"is360", false},
                             {"data", "https://127.0.0.1:1/v/" + std::to_string(i) + ".mp4"},
-                            {"thumbnail", {{"sizes", {{"medium", thumbnail}}}}},
+                            {"thumbnail", {{"sizes", {{"medium", thumbnail + "?film=" + std::to_string(i)}}}}},
                             {"tags", t},
                             {"info", "About film " + std::to_string(i)},
                             {"ratings", {{"total", 0}, {"mean", 0}, {"details", Json::object()}}}});

@@ -20,6 +20,7 @@ set(quenby_unity_skips
   src/platform/gl/TextLayout.cpp
   src/platform/gl/UiPainter.cpp
   src/platform/ui/EventSystem.cpp
+  src/playback/TransportControl.cpp
   src/scenes/HeadsetRoomKit.cpp
   src/scenes/MediaPlayerVRScene.cpp
   src/scenes/ModalitySelectorScene.cpp

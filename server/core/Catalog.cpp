@@ -195,14 +195,13 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
 
     Catalog catalog;
     catalog.m_media = &media;
-    std::map<int, std::size_t> firstWithId;  // id to the index of the content that has it
     const Json& contents = document["contents"];
     for (std::size_t index = 0; index < contents.size(); ++index) {
         ContentReader reader(catalogFile, contents[index], index);
         Entry entry;
         entry.id = reader.Id("id", std::nullopt);
         reader.Identify(entry.id);
-        if (const auto [first, added] = firstWithId.emplace(entry.id, index); !added) {
+        if (const auto [first, added] = catalog.m_indexOfId.emplace(entry.id, index); !added) {
             reader.Fail("repeats the id of content #" + std::to_string(first->second + 1));
         }
         entry.ownerId = reader.Id("owner_id", defaultOwner);
@@ -230,10 +229,7 @@ Catalog Catalog::Load(const std::filesystem::path& catalogFile, const MediaLibra
 
 std::size_t Catalog::Size() const { return m_entries.size(); }
 
-bool Catalog::HasContent(int contentId) const {
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [contentId](const Entry& entry) { return entry.id == contentId; });
-}
+bool Catalog::HasContent(int contentId) const { return m_indexOfId.contains(contentId); }
 
 nlohmann::ordered_json Catalog::Records(int ownerId, const std::vector<std::string>& tags, const std::string& publicUrl,
                                         const std::map<int, RatingSummary>& summaries) const {

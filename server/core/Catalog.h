@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -56,6 +57,8 @@ private:
     Catalog();
 
     std::vector<Entry> m_entries;
+    // A content's id to its index in m_entries: a vote asks for it, so it is not a scan.
+    std::unordered_map<int, std::size_t> m_indexOfId;
     const MediaLibrary* m_media = nullptr;
 };
 

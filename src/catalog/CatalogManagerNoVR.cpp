@@ -5,12 +5,14 @@
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
 #include "catalog/ContentCategorySelector.h"
 #include "catalog/ContentDetails.h"
 #include "catalog/ContentLink.h"
+#include "catalog/ContentRecordReader.h"
 #include "catalog/ContentSelectorNoVR.h"
 #include "catalog/RendererExtensions.h"
 #include "catalog/TextFold.h"
@@ -131,21 +133,28 @@ void CatalogManagerNoVR::CreateContentSelectors() {
         Platform::SceneObject* root = m_contentsRoot.Get();
         if (!root) throw std::runtime_error("CatalogManagerNoVR: no list root (m_contentsRoot)");
         const Json& contents = GeneralData::jsonCatalog.at("contents");
+        m_rows.clear();
         float y = -m_contentTop;
-        int n = 0;
         for (bool highlights : {true, false}) {
-            for (const Json& record : contents) {
+            for (std::size_t index = 0; index < contents.size(); ++index) {
+                const Json& record = contents[index];
                 if (HasTag(record, kHighlightsTag) != highlights) continue;
                 if (std::any_of(std::begin(kSkippedTags), std::end(kSkippedTags),
                                 [&](std::string_view tag) { return HasTag(record, tag); }))
                     continue;
-                Platform::SceneObject& slot = Platform::SceneObject::Instantiate(m_contentSelectorPrefab, *root);
-                PlaceItem(slot, y);
-                slot.GetTransform().SetLocalScale({1, 1, 1});
+                Row& row = m_rows.emplace_back();
+                row.record = index;
+                row.baseName = "Content " + std::to_string(m_rows.size());
+                // Read as the item reads them, so that the filter sees what the item would show.
+                const ContentRecordReader reader(record, "content record for \"" + row.baseName + "\"");
+                row.id = reader.Int("id");
+                row.title = TextFold::Lower(reader.String("name"));
+                row.tagList = reader.Strings("tags");
+                for (std::size_t t = 0; t < row.tagList.size(); ++t) row.tags += (t ? "," : "") + row.tagList[t];
+                row.tags = TextFold::Lower(row.tags);
+                row.y = y;
+                row.passes = true;
                 y -= m_contentHeigth;
-                auto* item = slot.GetComponent<ContentSelectorNoVR>();
-                if (!item) throw std::runtime_error("CatalogManagerNoVR: the item template has no ContentSelectorNoVR");
-                item->Create(record, "Content " + std::to_string(++n), CategoryType::None, false);
             }
         }
         if (auto* rect = root->GetComponent<Platform::RectTransform>()) rect->offsetMin = {0, y};
@@ -157,6 +166,8 @@ void CatalogManagerNoVR::CreateContentSelectors() {
                 if (Platform::Component* target = PointerTargetOf(*highlights))
                     EntityDB::SendMessage(TypeName(), EntityName(), EntityMessage::UI_Click, MessageData(*target));
         if (ContentDetails* details = m_contentDetails.Get()) details->Object().SetActive(false);
+        // The first screen's items now, so that a record they cannot show fails the build.
+        ShowEveryItem();
         SetState(EntityState::CATALOGMANAGER_Navigation);
         m_built = true;
     });
@@ -170,14 +181,6 @@ void CatalogManagerNoVR::OpenPendingContent() {
     OpenContent(id);
 }
 
-std::vector<ContentSelectorNoVR*> CatalogManagerNoVR::Items() const {
-    std::vector<ContentSelectorNoVR*> items;
-    if (Platform::SceneObject* root = m_contentsRoot.Get())
-        for (std::size_t i = 0; i < root->ChildCount(); ++i)
-            if (auto* item = root->Child(i).GetComponent<ContentSelectorNoVR>()) items.push_back(item);
-    return items;
-}
-
 bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWord, bool includeTitle, bool) {
     bool changed = false;
     Platform::Guard([&] {
@@ -189,29 +192,34 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
 
         float y = -m_contentTop;
         int shown = 0;
-        for (ContentSelectorNoVR* item : Items()) {
-            const std::string title = item->m_txtTitle ? TextFold::Lower(item->m_txtTitle->text) : "";
-            const std::string tags = TextFold::Lower(item->m_strTags);
+        for (Row& row : m_rows) {
             auto titleMatches = [&](const std::string& word) {
-                return includeTitle && title.find(TextFold::Lower(word)) != std::string::npos;
+                return includeTitle && row.title.find(TextFold::Lower(word)) != std::string::npos;
             };
             bool matches = true;
             for (const std::string& word : words) {
-                bool hit = wholeWord ? std::find(item->m_tags.begin(), item->m_tags.end(), word) != item->m_tags.end()
-                                     : tags.find(TextFold::Lower(word)) != std::string::npos;
+                bool hit = wholeWord ? std::find(row.tagList.begin(), row.tagList.end(), word) != row.tagList.end()
+                                     : row.tags.find(TextFold::Lower(word)) != std::string::npos;
                 if (!hit && !titleMatches(word)) {
                     matches = false;
                     break;
                 }
             }
             if (matches) {
-                PlaceItem(item->Object(), y);
+                row.y = y;
                 y -= m_contentHeigth;
                 ++shown;
             }
-            item->m_visibleByFilter = matches;
+            row.passes = matches;
+            if (ContentSelectorNoVR* item = row.item.Get()) {
+                if (matches) PlaceItem(item->Object(), row.y);
+                item->m_visibleByFilter = matches;
+            }
         }
         ShowNoMatch(strSearch, shown == 0);
+        // The items of the rows now near the screen at once, shown from the next frame on.
+        Relist();
+        BuildNear(m_onScreenFrom, m_onScreenTo);
         m_listChanged = true;
         if (Platform::SceneObject* root = m_contentsRoot.Get())
             if (auto* rect = root->GetComponent<Platform::RectTransform>()) {
@@ -263,8 +271,10 @@ void CatalogManagerNoVR::Callback_LinkActivated(const Platform::DeepLink& link) 
 }
 
 void CatalogManagerNoVR::OpenContent(std::int32_t contentId) {
-    for (ContentSelectorNoVR* item : Items())
-        if (item->m_id == contentId) {
+    for (Row& row : m_rows)
+        if (row.id == contentId) {
+            ContentSelectorNoVR* item = row.item.Get();
+            if (!item) item = &Build(row);
             // From open details, Back must still lead to the list, not to the details left.
             if (State() == EntityState::CATALOGMANAGER_ContentDetails) SetState(m_lastStateBeforeContentDetails);
             EntityDB::SendMessage(TypeName(), EntityName(), EntityMessage::CATALOGMANAGER_ShowContentDetails,
@@ -485,20 +495,67 @@ void CatalogManagerNoVR::ShowItems() {
         ShowEveryItem();
         return;
     }
-    auto itemAt = [&](std::size_t k) { return m_listed[k].Get(); };
-    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
-        if (!itemAt(k)) {
-            ShowEveryItem();
-            return;
-        }
+    const auto [from, to] = ListedAcrossScreen();
+    BuildNear(from, to);
     const Platform::Camera* camera = m_camera.Get();
-    auto side = [&](std::size_t k) {
-        ContentSelectorNoVR* item = itemAt(k);
-        Platform::RectTransform* rect = item ? item->m_rectTransform.Get() : nullptr;
-        return rect ? RendererExtensions::VerticalSideOf(*rect, camera) : 0;
-    };
-    // The list falls down the screen: those wholly above the top come first, those wholly below
-    // the bottom last, and only the ones between can be on screen.
+    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
+        if (k < from || k >= to)
+            if (ContentSelectorNoVR* item = m_rows[m_listed[k]].item.Get()) item->Object().SetActive(false);
+    for (std::size_t k = from; k < to; ++k)
+        if (ContentSelectorNoVR* item = m_rows[m_listed[k]].item.Get()) ShowIfVisible(*item, true, camera, m_time);
+    m_onScreenFrom = from;
+    m_onScreenTo = to;
+}
+
+void CatalogManagerNoVR::ShowEveryItem() {
+    m_listChanged = false;
+    const Platform::Camera* camera = m_camera.Get();
+    for (const Row& row : m_rows)
+        if (ContentSelectorNoVR* item = row.item.Get()) ShowIfVisible(*item, row.passes, camera, m_time);
+    Relist();
+    BuildNear(m_onScreenFrom, m_onScreenTo);
+}
+
+void CatalogManagerNoVR::Relist() {
+    m_listed.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].passes) m_listed.push_back(i);
+    std::tie(m_onScreenFrom, m_onScreenTo) = ListedAcrossScreen();
+}
+
+void CatalogManagerNoVR::ShowIfVisible(ContentSelectorNoVR& item, bool passes, const Platform::Camera* camera,
+                                       float time) {
+    Platform::RectTransform* rect = item.m_rectTransform.Get();
+    const bool visible = passes && rect && RendererExtensions::IsVisibleFrom(*rect, camera);
+    item.Object().SetActive(visible);
+    if (Platform::SceneObject* loading = item.m_loading.Get(); visible && loading && loading->ActiveSelf())
+        loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * time});
+}
+
+std::int32_t CatalogManagerNoVR::SideOfListed(std::size_t k) const {
+    if (!m_rootOnScreen) return 0;
+    const float y = m_rows[m_listed[k]].y, half = m_contentHeigth / 2;
+    const float a = m_screenY0 + m_screenYPerUnit * (y + half), b = m_screenY0 + m_screenYPerUnit * (y - half);
+    const float height = static_cast<float>(GetEngine().GetDevice().screenHeight);
+    if (std::min(a, b) >= height) return 1;
+    if (std::max(a, b) < 0) return -1;
+    return 0;
+}
+
+std::pair<std::size_t, std::size_t> CatalogManagerNoVR::ListedAcrossScreen() {
+    m_rootOnScreen = false;
+    Platform::SceneObject* root = m_contentsRoot.Get();
+    auto* rect = root ? root->GetComponent<Platform::RectTransform>() : nullptr;
+    const Platform::Camera* camera = m_camera.Get();
+    const auto origin = rect ? RendererExtensions::ScreenPointOf(*rect, {0, 0, 0}, camera) : std::nullopt;
+    const auto below = rect ? RendererExtensions::ScreenPointOf(*rect, {0, -1, 0}, camera) : std::nullopt;
+    // No camera shows the list: nothing of it is on screen.
+    if (!origin || !below) return {0, 0};
+    m_rootOnScreen = true;
+    m_screenY0 = origin->y;
+    m_screenYPerUnit = origin->y - below->y;
+    // The list falls down the screen: the rows wholly above the top come first, those wholly
+    // below the bottom last, and only the ones between can be on screen.
     auto firstWhere = [&](auto&& holds) {
         std::size_t low = 0, high = m_listed.size();
         while (low < high) {
@@ -510,47 +567,39 @@ void CatalogManagerNoVR::ShowItems() {
         }
         return low;
     };
-    const std::size_t from = firstWhere([&](std::size_t k) { return side(k) != 1; });
-    const std::size_t to = std::max(from, firstWhere([&](std::size_t k) { return side(k) == -1; }));
-    for (std::size_t k = m_onScreenFrom; k < m_onScreenTo; ++k)
-        if (k < from || k >= to)
-            if (ContentSelectorNoVR* item = itemAt(k)) item->Object().SetActive(false);
-    for (std::size_t k = from; k < to; ++k) {
-        ContentSelectorNoVR* item = itemAt(k);
-        if (!item) continue;
-        Platform::RectTransform* rect = item->m_rectTransform.Get();
-        const bool visible = rect && RendererExtensions::IsVisibleFrom(*rect, camera);
-        item->Object().SetActive(visible);
-        if (Platform::SceneObject* loading = item->m_loading.Get(); visible && loading && loading->ActiveSelf())
-            loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * m_time});
-    }
-    m_onScreenFrom = from;
-    m_onScreenTo = to;
+    const std::size_t from = firstWhere([&](std::size_t k) { return SideOfListed(k) != 1; });
+    const std::size_t to = std::max(from, firstWhere([&](std::size_t k) { return SideOfListed(k) == -1; }));
+    return {from, to};
 }
 
-void CatalogManagerNoVR::ShowEveryItem() {
-    m_listed.clear();
-    m_onScreenFrom = m_onScreenTo = 0;
-    m_listChanged = false;
-    Platform::SceneObject* root = m_contentsRoot.Get();
-    if (!root) return;
-    for (std::size_t i = 0; i < root->ChildCount(); ++i) {
-        Platform::SceneObject& object = root->Child(i);
-        auto* item = object.GetComponent<ContentSelectorNoVR>();
-        if (!item) throw std::runtime_error("CatalogManagerNoVR: \"" + object.Name() + "\" is not a list item");
-        Platform::RectTransform* rect = item->m_rectTransform.Get();
-        const bool visible =
-            rect && RendererExtensions::IsVisibleFrom(*rect, m_camera.Get()) && item->m_visibleByFilter;
-        object.SetActive(visible);
-        if (Platform::SceneObject* loading = item->m_loading.Get(); visible && loading && loading->ActiveSelf())
-            loading->GetTransform().SetLocalEulerAngles({0, 0, -360 * m_time});
-        if (!item->m_visibleByFilter) continue;
-        if (visible) {
-            if (m_onScreenTo == 0) m_onScreenFrom = m_listed.size();
-            m_onScreenTo = m_listed.size() + 1;
-        }
-        m_listed.push_back(item->GetHandle<ContentSelectorNoVR>());
+void CatalogManagerNoVR::BuildNear(std::size_t from, std::size_t to) {
+    // A few rows beyond each edge, so that an item scrolled in is ready before it shows.
+    constexpr std::size_t kRowsBeyond = 3;
+    const std::size_t first = from > kRowsBeyond ? from - kRowsBeyond : 0;
+    const std::size_t last = std::min(m_listed.size(), to + kRowsBeyond);
+    const Platform::Camera* camera = m_camera.Get();
+    for (std::size_t k = first; k < last; ++k) {
+        Row& row = m_rows[m_listed[k]];
+        if (!row.item.Get()) ShowIfVisible(Build(row), row.passes, camera, m_time);
     }
+}
+
+ContentSelectorNoVR& CatalogManagerNoVR::Build(Row& row) {
+    Platform::SceneObject* root = m_contentsRoot.Get();
+    if (!root) throw std::runtime_error("CatalogManagerNoVR: no list root (m_contentsRoot)");
+    Platform::SceneObject& slot = Platform::SceneObject::Instantiate(m_contentSelectorPrefab, *root);
+    // Items stay in the list's order under the root, as they are drawn.
+    std::size_t builtBefore = 0;
+    for (const Row* r = m_rows.data(); r != &row; ++r) builtBefore += r->item.Get() ? 1 : 0;
+    slot.SetSiblingIndex(builtBefore);
+    PlaceItem(slot, row.y);
+    slot.GetTransform().SetLocalScale({1, 1, 1});
+    auto* item = slot.GetComponent<ContentSelectorNoVR>();
+    if (!item) throw std::runtime_error("CatalogManagerNoVR: the item template has no ContentSelectorNoVR");
+    row.item = item->GetHandle<ContentSelectorNoVR>();
+    item->Create(GeneralData::jsonCatalog.at("contents").at(row.record), row.baseName, CategoryType::None, false);
+    item->m_visibleByFilter = row.passes;
+    return *item;
 }
 
 void CatalogManagerNoVR::SlideLeftPanel() {

@@ -8,10 +8,14 @@
 // list is built.
 //
 // Each frame only the items whose rectangle touches the screen and that pass the filter are shown.
+// An item is built when its row first comes near the screen (a few rows beyond it) and kept from
+// then on, with what it has shown and been told (its thumbnail, a vote): a list of 10,000 films
+// opens, holds and leaves at the cost of the rows that were looked at.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/BaseEntity.h"
@@ -108,14 +112,13 @@ private:
     void LeaveWatching();
     void SetAudioListener(bool on);
     void ShowItems();
-    // Every item once: shown when on screen and passed by the filter, otherwise hidden.
+    // Every built item once: shown when on screen and passed by the filter, otherwise hidden.
     void ShowEveryItem();
     void SlideLeftPanel();
     // The back key: a film stops, the details lead back to the list, the list asks whether to
     // quit (or, asked already, stays).
     void Back();
     void ShowNoMatch(const std::string& search, bool noMatch);
-    std::vector<ContentSelectorNoVR*> Items() const;
     void OpenContent(std::int32_t contentId);
     // The content of a link that came before the list or during a film.
     void OpenPendingContent();
@@ -125,14 +128,43 @@ private:
     // A copy of the shared picture in the pictures folder, and a notice that says where.
     void KeepPicture(const std::string& screenshot);
 
+    // A record the list shows, read for the filter when the list is built; its item is made when
+    // the row first comes near the screen.
+    struct Row {
+        std::size_t record = 0;  // index in the catalog's "contents"
+        std::string baseName;    // the item's, "Content N"
+        std::int32_t id = 0;
+        std::string title, tags;  // the film's name and its tags joined with commas, in lower case
+        std::vector<std::string> tagList;
+        float y = 0;  // the item's place under the list root while the filter passes it
+        bool passes = false;
+        Platform::Handle<ContentSelectorNoVR> item;
+    };
+    // Where listed row k lies against the screen's rows: 1 wholly above the top, -1 wholly below
+    // the bottom, 0 across; worked out from its place, so it holds for rows not built yet.
+    std::int32_t SideOfListed(std::size_t k) const;
+    // The listed rows [from, to) across the screen's height.
+    std::pair<std::size_t, std::size_t> ListedAcrossScreen();
+    // The listed rows again from the filter, and the range of them across the screen.
+    void Relist();
+    // The items of the listed rows near [from, to), built where missing.
+    void BuildNear(std::size_t from, std::size_t to);
+    ContentSelectorNoVR& Build(Row& row);
+    static void ShowIfVisible(ContentSelectorNoVR& item, bool passes, const Platform::Camera* camera, float time);
+
     bool m_built = false;
-    // The items the filter passes, top to bottom (their places fall down the list in this order),
-    // and the range of them that was on screen: a frame looks only near that range, so scrolling
-    // costs what is shown, not what the list holds. Rebuilt when the list or the filter changes.
-    std::vector<Platform::Handle<ContentSelectorNoVR>> m_listed;
+    std::vector<Row> m_rows;
+    // The rows the filter passes, top to bottom (their places fall down the list in this order),
+    // and the range of them that was across the screen: a frame looks only near that range, so
+    // scrolling costs what is shown, not what the list holds. Rebuilt when the list or the filter
+    // changes.
+    std::vector<std::size_t> m_listed;
     std::size_t m_onScreenFrom = 0, m_onScreenTo = 0;
     bool m_listChanged = true;
     std::uint64_t m_lastShownFrame = 0;
+    // The screen's y of a point at height y under the list root: m_screenY0 + m_screenYPerUnit * y.
+    float m_screenY0 = 0, m_screenYPerUnit = 0;
+    bool m_rootOnScreen = false;
     std::optional<std::int32_t> m_pendingContentId;
     Platform::DeepLinkListener::Subscription m_deepLinkSubscription;
     Platform::Vec2 m_lastTouch;

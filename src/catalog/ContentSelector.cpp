@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "catalog/ContentRecordReader.h"
+#include "catalog/SharedThumbnails.h"
 #include "catalog/ViewLayout.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
-#include "net/DownloadManager.h"
 #include "net/LocalCache.h"
 #include "platform/core/Guard.h"
 #include "platform/core/SceneObject.h"
@@ -179,12 +179,11 @@ void ContentSelector::ShowTexts(const std::string& info) {
 void ContentSelector::RequestThumbnail(const std::string& address) {
     // The queue holds the receiver; an item gone by then is simply not called.
     Platform::Handle<ContentSelector> self = GetHandle<ContentSelector>();
-    DownloadManager::DownloadTexture(
-        address,
+    SharedThumbnails::Request(
+        address, [&](const std::shared_ptr<Platform::Texture2D>& picture) { ShowPicture(picture); },
         [self](const Platform::WebRequest& request, const std::string& url) {
             if (ContentSelector* item = self.Get()) item->Callback_TextureLoaded(request, url);
-        },
-        nullptr);
+        });
 }
 
 void ContentSelector::Callback_TextureLoaded(const Platform::WebRequest& request, const std::string&) {
@@ -197,7 +196,10 @@ void ContentSelector::ShowThumbnail(const Platform::WebRequest& request) {
     if (request.Result().error == Platform::WebError::Decode)
         Utils::DebugLog("ContentSelector: the thumbnail of \"" + m_name + "\" is refused: " + request.Error());
     if (!request.Error().empty()) return;
-    std::shared_ptr<Platform::Texture2D> picture = request.Image();
+    ShowPicture(request.Image());
+}
+
+void ContentSelector::ShowPicture(const std::shared_ptr<Platform::Texture2D>& picture) {
     if (m_thumbMaterial) {
         if (!picture) return;
         // A mip-mapped copy for the 3D object.

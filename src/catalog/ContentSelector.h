@@ -32,6 +32,7 @@ class Image;
 class Material;
 class SceneObject;
 class Text;
+class Texture2D;
 class WebRequest;
 }  // namespace Platform
 
@@ -112,6 +113,8 @@ private:
     void ShowTexts(const std::string& info);
     void RequestThumbnail(const std::string& address);
     void ShowThumbnail(const Platform::WebRequest& request);
+    // The picture of the thumbnail, shared with every item of the same address.
+    void ShowPicture(const std::shared_ptr<Platform::Texture2D>& picture);
 };
 
 }  // namespace Quenby

@@ -23,6 +23,9 @@ void Show(const Platform::Handle<Platform::SceneObject>& object, bool on) {
 void ContentSelectorNoVR::Create_Zephrin(const nlohmann::ordered_json& record, const std::string& baseName,
                                          CategoryType category, bool isHighlight) {
     ContentSelector::Create_Zephrin(record, baseName, category, isHighlight);
+    // The list places and shows an item before it starts (it may be built hidden).
+    if (auto* rect = Object().GetComponent<Platform::RectTransform>())
+        m_rectTransform = rect->GetHandle<Platform::RectTransform>();
     if (Platform::Text* title = m_txtTitle.Get()) {
         if (Platform::Text* simple = m_txtTitleSimple.Get()) simple->text = title->text;
         title->Object().SetActive(false);

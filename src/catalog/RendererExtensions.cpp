@@ -51,6 +51,16 @@ std::int32_t RendererExtensions::VerticalSideOf(Platform::RectTransform& rectTra
     return above ? 1 : below ? -1 : 0;
 }
 
+std::optional<Platform::Vec3> RendererExtensions::ScreenPointOf(Platform::RectTransform& rectTransform,
+                                                                Platform::Vec3 local, const Platform::Camera* camera) {
+    Platform::Canvas* canvas = Platform::Canvas::RootCanvasOf(rectTransform.Object());
+    const bool onScreenCanvas = canvas && canvas->renderMode == Platform::CanvasRenderMode::ScreenSpaceOverlay;
+    if (onScreenCanvas) canvas->Refresh();
+    if (!onScreenCanvas && !camera) return std::nullopt;
+    const Platform::Vec3 world = rectTransform.GetTransform().TransformPoint(local);
+    return onScreenCanvas ? world : camera->WorldToScreenPoint(world);
+}
+
 bool RendererExtensions::IsVisibleFrom(Platform::RectTransform& rectTransform, const Platform::Camera* camera) {
     return CountCornersVisibleFrom(rectTransform, camera) > 0;
 }

@@ -11,6 +11,14 @@ namespace Quenby {
 
 void InputTarget::Start() { Highlight(false); }
 
+void InputTarget::OnEnable() {
+    if (auto* look = Object().GetComponent<TargetLook>()) look->TargetChanged();
+}
+
+void InputTarget::OnDisable() {
+    if (auto* look = Object().GetComponent<TargetLook>()) look->TargetChanged();
+}
+
 void InputTarget::Highlight(bool on) {
     if (Platform::SceneObject* highlight = m_highlight.Get()) highlight->SetActive(on);
     if (auto* look = Object().GetComponent<TargetLook>()) look->SetHovered(on);

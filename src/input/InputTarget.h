@@ -33,6 +33,9 @@ public:
 
 protected:
     void Start() override;
+    // Its look shows whether it is switched on.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void Highlight(bool on);

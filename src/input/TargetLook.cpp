@@ -34,9 +34,15 @@ void TargetLook::Show() {
         {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), mix(a.color.a, b.color.a)}};
 }
 
-void TargetLook::SetHovered(bool hovered) { m_hovered = hovered; }
+void TargetLook::SetHovered(bool hovered) {
+    m_hovered = hovered;
+    Wake();
+}
 
-void TargetLook::Pressed() { m_pressedLeft = kPressedSeconds; }
+void TargetLook::Pressed() {
+    m_pressedLeft = kPressedSeconds;
+    Wake();
+}
 
 void TargetLook::FindPartners() const {
     const std::size_t count = Object().Components().size();
@@ -85,7 +91,10 @@ void TargetLook::Update() {
         m_glowFrom = m_glowShown;
         m_elapsed = 0;
     }
-    if (m_elapsed >= m_transitionSeconds) return;
+    if (m_elapsed >= m_transitionSeconds) {
+        if (m_pressedLeft <= 0 && !m_button) Sleep();
+        return;
+    }
     m_elapsed += GetEngine().DeltaTime();
     const Color& to = ColourOf(state);
     const double d = m_transitionSeconds;

@@ -3,6 +3,9 @@
 // after a click) or disabled (its pointer target or button switched off). Its image eases to the
 // state's colour over a short transition, and its shadow turns into the focus glow, when it has
 // one, while the control is hovered or pressed; the pointer target reports enter, exit and click.
+// A look at rest with nothing easing has no per-frame work: it sleeps until it is pointed at,
+// pressed, shown again or its pointer target is switched on or off (a look beside a button keeps
+// watching, since the button's state is a plain field).
 
 #include <cstddef>
 
@@ -36,11 +39,14 @@ public:
 
     void SetHovered(bool hovered);
     void Pressed();
+    // Its pointer target was switched on or off.
+    void TargetChanged() { Wake(); }
     LookState State() const;
 
 protected:
     void Start() override;
     void Update() override;
+    void OnEnable() override { Wake(); }
 
 private:
     bool Disabled() const;

@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -139,18 +142,23 @@ private:
 
 TEST_F(PhoneCatalog, BuildsHighlightsFirstSkipsTheRoomOnlyRecordsAndShowsTheHighlights) {
     OpenCatalog();
+    EXPECT_EQ(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
+    EXPECT_THAT(Filtered(), ElementsAre("Night Train", "Alpine Ridge"));
+    EXPECT_TRUE(Visible(Object("Content 1 - Night Train")));
+    EXPECT_TRUE(Object("btnTag#highlights").Find("Selection")->ActiveSelf());
+    EXPECT_FALSE(Object("TitleRich").ActiveSelf());
+    EXPECT_EQ(Label("Title").text, "Night Train");
+    // Every film once the filter passes all (items are made as they come on screen).
+    catalog->ShowContents("", false, true, true);
+    RunFrames(1);
     std::vector<std::string> names;
     for (ContentSelectorNoVR* item : Items()) names.push_back(item->Object().Name());
     EXPECT_THAT(names,
                 ElementsAre("Content 1 - Night Train", "Content 2 - Alpine Ridge", "Content 3 - Verona Mare at Dawn",
                             "Content 4 - Coral Garden", "Content 5 - Mare Nostrum"));
-    EXPECT_EQ(CatalogState(), EntityState::CATALOGMANAGER_Navigation);
-    EXPECT_THAT(Filtered(), ElementsAre("Night Train", "Alpine Ridge"));
-    EXPECT_TRUE(Visible(Object("Content 1 - Night Train")));
+    Click("btnTag#highlights");
+    RunFrames(1);
     EXPECT_FALSE(Object("Content 3 - Verona Mare at Dawn").ActiveSelf());
-    EXPECT_TRUE(Object("btnTag#highlights").Find("Selection")->ActiveSelf());
-    EXPECT_FALSE(Object("TitleRich").ActiveSelf());
-    EXPECT_EQ(Label("Title").text, "Night Train");
 }
 
 struct Filter {
@@ -254,6 +262,120 @@ TEST_F(PhoneCatalog, WhileTheListScrollsExactlyTheItemsOnScreenThatTheFilterPass
         expectShown("up, step " + std::to_string(step));
     }
     engine.SetInputSampler(nullptr);
+}
+
+// Items are made as their rows come near the screen. Wherever the list stands, filtered or not,
+// the screen shows exactly the films whose rows fall on it, in the list's order and each with its
+// own title, id and thumbnail; a tap opens the film under it, and Back returns to the same place.
+TEST_F(PhoneCatalog, ItemsScrolledInShowTheirOwnFilmsAndATapOpensTheFilmUnderIt) {
+    Json contents = Json::array();
+    for (int i = 1; i <= 120; ++i)
+        contents.push_back(
+            Record(i, "Film " + std::to_string(i),
+                   i % 3 == 0 ? std::vector<std::string>{"#live"} : std::vector<std::string>{"#live", "#highlights"}));
+    server->Route("/contents/api",
+                  LoopbackReply::Json(Json{{"status", "OK"}, {"data", {{"contents", contents}}}}.dump()));
+    OpenCatalog();
+    // The list's order: the highlights first, then the others, each in the catalog's order.
+    std::vector<int> rows;
+    for (bool highlights : {true, false})
+        for (int i = 1; i <= 120; ++i)
+            if ((i % 3 != 0) == highlights) rows.push_back(i);
+    auto listed = [&](const std::function<bool(int)>& passes) {
+        std::vector<int> films;
+        std::copy_if(rows.begin(), rows.end(), std::back_inserter(films), passes);
+        return films;
+    };
+    const float screenHeight = static_cast<float>(engine.GetDevice().screenHeight);
+    struct Shown {
+        int film;
+        float top, bottom;
+        ContentSelectorNoVR* item;
+    };
+    auto shownNow = [&] {
+        std::vector<Shown> shown;
+        for (ContentSelectorNoVR* item : Items()) {
+            if (!item->Object().ActiveSelf()) continue;
+            const auto corners = item->m_rectTransform->WorldCorners();
+            shown.push_back({item->m_id, corners[1].y, corners[0].y, item});
+        }
+        std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.top > b.top; });
+        return shown;
+    };
+    // From the rows shown, where every listed row falls: the ones on screen must be the ones shown.
+    auto expectScreen = [&](const std::string& where, const std::vector<int>& films) {
+        SCOPED_TRACE(where);
+        const std::vector<Shown> shown = shownNow();
+        ASSERT_GE(shown.size(), 2u);
+        const auto at = [&](int film) { return std::find(films.begin(), films.end(), film) - films.begin(); };
+        const auto first = at(shown[0].film);
+        ASSERT_LT(first, static_cast<std::ptrdiff_t>(films.size()));
+        const float pitch = shown[0].top - shown[1].top, height = shown[0].top - shown[0].bottom;
+        std::vector<int> expected, actual;
+        for (std::ptrdiff_t k = 0; k < static_cast<std::ptrdiff_t>(films.size()); ++k) {
+            const float top = shown[0].top - static_cast<float>(k - first) * pitch;
+            if (top > 0 && top - height < screenHeight) expected.push_back(films[static_cast<std::size_t>(k)]);
+        }
+        for (const Shown& s : shown) {
+            actual.push_back(s.film);
+            const std::string name = "Film " + std::to_string(s.film);
+            EXPECT_EQ(s.item->m_txtTitleSimple->text, name);
+            EXPECT_EQ(s.item->m_name, name);
+            EXPECT_EQ(s.item->m_thumbFileName, std::to_string(s.film) + ".jpg") << name;
+        }
+        EXPECT_EQ(actual, expected);
+    };
+    auto scroll = [&](float notches, int frames) {
+        engine.SetInputSampler([=](Platform::Engine& e) { e.GetInput().AddScrollWheel(notches); });
+        RunFrames(frames);
+        engine.SetInputSampler(nullptr);
+        RunFrames(2);
+    };
+    struct Case {
+        const char* filter;  // a tag button, or a search text after "?"
+        float notches;
+        int frames;
+        std::function<bool(int)> passes;
+    };
+    const Case cases[] = {
+        {"btnTag#highlights", -1, 30, [](int i) { return i % 3 != 0; }},
+        {"btnTag#live", -1, 90, [](int) { return true; }},
+        {"btnTag#live", -6, 200, [](int) { return true; }},  // fast, to the end
+        {"?film 1", -1, 6, [](int i) { return std::to_string(i).find('1') != std::string::npos; }},
+        {"btnTag#live", 6, 200, [](int) { return true; }},  // back to the top
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.filter) + " scrolled " + std::to_string(c.notches * c.frames);
+        if (c.filter[0] == '?')
+            catalog->Callback_SearchFieldValueChanged(c.filter + 1);
+        else
+            Click(c.filter);
+        RunFrames(1);
+        scroll(c.notches, c.frames);
+        const std::vector<int> films = listed(c.passes);
+        expectScreen(where, films);
+
+        const std::vector<Shown> shown = shownNow();
+        ASSERT_FALSE(shown.empty()) << where;
+        const Shown& middle = shown[shown.size() / 2];
+        const auto corners = middle.item->m_rectTransform->WorldCorners();
+        const Platform::Vec2 point{(corners[0].x + corners[2].x) / 2, (middle.top + middle.bottom) / 2};
+        for (Platform::TouchPhase phase : {Platform::TouchPhase::Began, Platform::TouchPhase::Ended}) {
+            engine.SetInputSampler([=](Platform::Engine& e) { e.GetInput().SetTouch(0, point, phase); });
+            RunFrames(1);
+        }
+        engine.SetInputSampler(nullptr);
+        RunFrames(1);
+        EXPECT_EQ(CatalogState(), EntityState::CATALOGMANAGER_ContentDetails) << where;
+        EXPECT_EQ(Label("txtDetailsTitle").text, "Film " + std::to_string(middle.film)) << where;
+        Click("btnBack");
+        RunFrames(1);
+        EXPECT_EQ(CatalogState(), EntityState::CATALOGMANAGER_Navigation) << where;
+        const std::vector<Shown> back = shownNow();
+        ASSERT_FALSE(back.empty()) << where;
+        EXPECT_EQ(back.front().film, shown.front().film) << where << ", after Back";
+        EXPECT_FLOAT_EQ(back.front().top, shown.front().top) << where << ", after Back";
+    }
 }
 
 TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {

@@ -157,5 +157,56 @@ TEST_F(ThumbnailTest, AnItemGoneBeforeItsThumbnailArrivesIsNotCalled) {
     EXPECT_TRUE(PumpUntil([] { return AllDone(); }));
 }
 
+// Items of one thumbnail address share one download and one picture, an item of another address
+// gets its own, and an item made while the picture is shown gets it at once, without asking.
+TEST_F(ThumbnailTest, ItemsOfOneAddressShareOneDownloadAndOnePicture) {
+    server->Route("/t/a.png", Testing::LoopbackReply::Bytes(Png(8, 4), "image/png"));
+    server->Route("/t/b.png", Testing::LoopbackReply::Bytes(Png(6, 6), "image/png"));
+    struct Case {
+        const char* path;
+        int width;
+    } cases[] = {{"/t/a.png", 8}, {"/t/b.png", 6}, {"/t/a.png", 8}};
+    std::vector<ContentSelector*> items;
+    for (const Case& c : cases) {
+        items.push_back(&MakeItem());
+        items.back()->Create(Record(c.path), "Content " + std::to_string(items.size()), CategoryType::None, false);
+    }
+    ASSERT_TRUE(PumpUntil([] { return AllDone(); }));
+    EXPECT_EQ(server->Requests().size(), 2u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i]->Object().Name());
+        ASSERT_NE(items[i]->m_thumb->texture, nullptr);
+        EXPECT_EQ(items[i]->m_thumb->texture->Width(), cases[i].width);
+        EXPECT_TRUE(items[i]->m_thumb->Object().ActiveSelf());
+    }
+    EXPECT_EQ(items[0]->m_thumb->texture, items[2]->m_thumb->texture);
+
+    ContentSelector& late = MakeItem("Late");
+    late.Create(Record("/t/a.png"), "Content 4", CategoryType::None, false);
+    EXPECT_EQ(late.m_thumb->texture, items[0]->m_thumb->texture);
+    EXPECT_TRUE(late.m_thumb->Object().ActiveSelf());
+    EXPECT_FALSE(late.m_thumbDefault->ActiveSelf());
+    EXPECT_EQ(server->Requests().size(), 2u);
+}
+
+// A failed answer reaches every item waiting for it; a later item of the address asks again.
+TEST_F(ThumbnailTest, AFailedSharedDownloadLeavesEveryPlaceholderAndIsAskedAgain) {
+    std::vector<ContentSelector*> items{&MakeItem("A"), &MakeItem("B")};
+    for (ContentSelector* item : items) item->Create(Record("/t/later.png"), "A", CategoryType::None, false);
+    ASSERT_TRUE(PumpUntil([] { return AllDone(); }));  // 404
+    EXPECT_EQ(server->Requests().size(), 1u);
+    for (ContentSelector* item : items) {
+        EXPECT_EQ(item->m_thumb->texture, nullptr) << item->Object().Name();
+        EXPECT_TRUE(item->m_thumbDefault->ActiveSelf()) << item->Object().Name();
+    }
+
+    server->Route("/t/later.png", Testing::LoopbackReply::Bytes(Png(4, 4), "image/png"));
+    ContentSelector& again = MakeItem("C");
+    again.Create(Record("/t/later.png"), "C", CategoryType::None, false);
+    ASSERT_TRUE(PumpUntil([] { return AllDone(); }));
+    EXPECT_EQ(server->Requests().size(), 2u);
+    EXPECT_NE(again.m_thumb->texture, nullptr);
+}
+
 }  // namespace
 }  // namespace Quenby

@@ -40,6 +40,8 @@ protected:
         return Run(args);
     }
     static std::string Hidden(const std::string& name) { return "tap did nothing: \"" + name + "\" is hidden"; }
+    // An item whose row the list has not yet shown is not made yet.
+    static std::string NotMade(const std::string& name) { return "tap did nothing: no object named \"" + name + "\""; }
     static std::string Clicked(const std::string& name) { return "Click " + name + "\n"; }
     // The line of script line `line` and what it said.
     static bool Says(const PlayerRun& run, int line, const std::string& what) {
@@ -82,7 +84,7 @@ TEST_F(PhoneCatalogRun, TagButtonsFilterByWholeTagAndScrolledItemsComeBack) {
                                           "\"\n"  // 16
                                           "at 8.9 quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Says(run, 1, Hidden(kVerona))) << run.log;
+    EXPECT_TRUE(Says(run, 1, NotMade(kVerona))) << run.log;
     EXPECT_TRUE(Says(run, 3, Hidden(kAlpineRidge))) << run.log;
     EXPECT_THAT(run.log, HasSubstr(Clicked(kVerona)));
     EXPECT_TRUE(Says(run, 9, Hidden(kFestivalOpening))) << run.log;

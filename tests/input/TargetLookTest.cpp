@@ -2,6 +2,8 @@
 // pressed flash on a click, disabled when the target is switched off; each change eases over the
 // transition instead of jumping.
 
+#include <functional>
+
 #include "input/InputTarget.h"
 #include "input/TargetLook.h"
 #include "platform/ui/Image.h"
@@ -99,6 +101,44 @@ TEST_F(TargetLookTest, TheFocusGlowShowsWhileTheControlIsPointedAt) {
     target->Callback_OnExit();
     Settle();
     EXPECT_FLOAT_EQ(image->shadow.blur, kRest.blur);
+}
+
+// A look at rest sleeps; whatever changes its state while it sleeps shows once it has eased:
+// the target switched off or on, the object hidden and shown with its target changed meanwhile.
+TEST_F(TargetLookTest, ALookAtRestWakesForEveryChangeOfItsState) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Color shows;
+    };
+    Platform::SceneObject& control = look->Object();
+    const Step steps[] = {
+        {"switched off", [&] { target->SetEnabled(false); }, kColours.disabled},
+        {"switched on", [&] { target->SetEnabled(true); }, kColours.rest},
+        {"hidden, switched off, shown",
+         [&] {
+             control.SetActive(false);
+             target->SetEnabled(false);
+             control.SetActive(true);
+         },
+         kColours.disabled},
+        {"hidden, switched on, shown",
+         [&] {
+             control.SetActive(false);
+             target->SetEnabled(true);
+             RunFrames(3);
+             control.SetActive(true);
+         },
+         kColours.rest},
+        {"pointed at", [&] { target->Callback_OnEnter(); }, kColours.hovered},
+        {"left", [&] { target->Callback_OnExit(); }, kColours.rest},
+    };
+    for (const Step& step : steps) {
+        Settle();
+        step.change();
+        Settle();
+        EXPECT_TRUE(Shows(image->color, step.shows)) << step.what;
+    }
 }
 
 }  // namespace

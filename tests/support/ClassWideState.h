@@ -4,6 +4,7 @@
 // each test, so that no test sees what another left behind.
 
 #include "app/ModalityManager.h"
+#include "catalog/SharedThumbnails.h"
 #include "framework/EntityDB.h"
 #include "input/InputManager.h"
 #include "input/OculusControllerInput.h"
@@ -20,6 +21,7 @@ inline void ResetClassWideState() {
     EntityDB::Reset();
     GeneralData::Reset();
     DownloadManager::Reset();
+    SharedThumbnails::Reset();
     UImanager::Reset();
     SoundManager::Reset();
     InputManager::Reset();

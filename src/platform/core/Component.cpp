@@ -51,6 +51,12 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::IsActiveAndEnabled() const { return m_enabled && !m_destroyed && m_object->ActiveInHierarchy(); }
 
+void Component::Wake() {
+    if (!m_noUpdate) return;
+    m_noUpdate = false;
+    if (m_enableNotified && !m_destroyed) GetEngine().BecameLive(*this);
+}
+
 TaskId Component::StartTask(Task task) {
     if (!m_object->ActiveInHierarchy())
         throw std::logic_error("cannot start a task on " + ClassName() + " of \"" + m_object->Name() +

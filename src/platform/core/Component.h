@@ -53,6 +53,11 @@ protected:
     // Per frame while active and enabled. The base marks the component as having no per-frame
     // work, so the engine stops calling it; an override does not call the base.
     virtual void Update() { m_noUpdate = true; }
+    // Off the engine's update list until Wake: for a component with nothing to do each frame
+    // until something tells it (it leaves the list at the engine's next walk).
+    void Sleep() { m_noUpdate = true; }
+    // Back on the update list after Sleep (while active, from the next walk of the list).
+    void Wake();
     virtual void OnDestroy() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}

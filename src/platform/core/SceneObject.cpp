@@ -144,11 +144,24 @@ void SceneObject::KeepAcrossSceneChanges() {
 std::string SceneObject::Path() const { return m_parent ? m_parent->Path() + "/" + m_name : m_name; }
 
 void SceneObject::Visit(const std::function<void(SceneObject&)>& visitor, bool includeInactive) {
-    if (!includeInactive && !m_activeSelf) return;
-    visitor(*this);
-    // A copy: the visitor may add or remove children.
-    auto children = m_children;
-    for (const auto& child : children) child->Visit(visitor, includeInactive);
+    VisitSubtree([&](SceneObject& o) {
+        if (!includeInactive && !o.m_activeSelf) return false;
+        visitor(o);
+        return true;
+    });
+}
+
+template <typename F>
+void SceneObject::VisitSubtree(F&& visit) {
+    // Depth first, each object before its children, on one stack for the whole subtree instead of
+    // a copied child list per object. An object's children are taken after it was visited (the
+    // visitor may add, move or remove some); the stack keeps the ones taken alive.
+    std::vector<std::shared_ptr<SceneObject>> pending{shared_from_this()};
+    while (!pending.empty()) {
+        std::shared_ptr<SceneObject> o = std::move(pending.back());
+        pending.pop_back();
+        if (visit(*o)) pending.insert(pending.end(), o->m_children.rbegin(), o->m_children.rend());
+    }
 }
 
 void SceneObject::Attach(std::shared_ptr<Component> component) {
@@ -172,27 +185,28 @@ void SceneObject::NotifyEnableChange(Component& c) {
 }
 
 void SceneObject::NotifyHierarchyChange() {
-    Visit([](SceneObject& o) {
-        auto components = o.m_components;
-        for (const auto& c : components) o.NotifyEnableChange(*c);
+    // Below this object, a subtree switched off by its own root was not live before and is not
+    // now: it is passed over. By index: a hook may add components (they are told too), none goes.
+    VisitSubtree([this](SceneObject& o) {
+        if (&o != this && !o.m_activeSelf) return false;
+        for (std::size_t i = 0; i < o.m_components.size(); ++i) o.NotifyEnableChange(*o.m_components[i]);
+        return true;
     });
 }
 
 void SceneObject::SetSceneRecursive(Scene& scene) {
-    Visit([&](SceneObject& o) { o.m_scene = &scene; });
+    VisitSubtree([&](SceneObject& o) {
+        o.m_scene = &scene;
+        return true;
+    });
 }
 
 void SceneObject::RunDestroyHooks() {
-    // Depth first, each object before its children, as Visit goes, but on one stack for the whole
-    // subtree: a scene of 10,000 list items leaves without a copied child or component list per
-    // object. Children are taken after their parent's hooks ran (a hook may add or move some).
-    std::vector<std::shared_ptr<SceneObject>> pending{shared_from_this()};
-    while (!pending.empty()) {
-        std::shared_ptr<SceneObject> o = std::move(pending.back());
-        pending.pop_back();
+    // Each object before its children (taken after its hooks ran: a hook may add or move some).
+    VisitSubtree([](SceneObject& o) {
         // By index: a hook may add components (they go too); none is removed before the object.
-        for (std::size_t i = 0; i < o->m_components.size(); ++i) {
-            Component* c = o->m_components[i].get();
+        for (std::size_t i = 0; i < o.m_components.size(); ++i) {
+            Component* c = o.m_components[i].get();
             if (c->m_destroyed) continue;
             if (c->m_enableNotified) {
                 c->m_enableNotified = false;
@@ -202,8 +216,8 @@ void SceneObject::RunDestroyHooks() {
             Guard([&] { c->OnDestroy(); });
             c->StopAllTasks();
         }
-        pending.insert(pending.end(), o->m_children.rbegin(), o->m_children.rend());
-    }
+        return true;
+    });
 }
 
 }  // namespace Quenby::Platform

@@ -117,6 +117,9 @@ private:
     void Attach(std::shared_ptr<Component> component);
     void NotifyEnableChange(Component& component);
     void NotifyHierarchyChange();
+    // Calls `visit` on this object and its subtree depth first; it returns whether to go below.
+    template <typename F>
+    void VisitSubtree(F&& visit);
     void SetSceneRecursive(Scene& scene);
     std::shared_ptr<SceneObject> Detach();
     void RunDestroyHooks();

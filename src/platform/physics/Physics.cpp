@@ -78,13 +78,6 @@ std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, un
 
 void Physics::UpdateTriggers() {
     std::erase_if(m_colliders, [](const auto& h) { return h.Expired(); });
-    auto overlapping = [](BoxCollider& a, BoxCollider& b) {
-        Vec3 amin, amax, bmin, bmax;
-        a.WorldBounds(amin, amax);
-        b.WorldBounds(bmin, bmax);
-        return amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y && amin.z <= bmax.z &&
-               amax.z >= bmin.z;
-    };
     auto notify = [](BoxCollider& self, BoxCollider& other, bool enter) {
         auto components = self.Object().Components();
         for (const auto& c : components)
@@ -95,27 +88,59 @@ void Physics::UpdateTriggers() {
                     c->OnTriggerExit(other);
             });
     };
-    std::vector<std::pair<Handle<BoxCollider>, Handle<BoxCollider>>> now;
-    auto colliders = m_colliders;
-    for (std::size_t i = 0; i < colliders.size(); ++i)
-        for (std::size_t j = i + 1; j < colliders.size(); ++j) {
-            BoxCollider* a = colliders[i].Get();
-            BoxCollider* b = colliders[j].Get();
-            if (!Live(a) || !Live(b) || (!a->isTrigger && !b->isTrigger)) continue;
-            if (&a->Object() == &b->Object() || !overlapping(*a, *b)) continue;
-            now.emplace_back(colliders[i], colliders[j]);
+    // Broad phase: every live collider's world box once, sorted by its low x; sweeping along x
+    // meets only the boxes whose x ranges overlap, so the frame costs what overlaps rather than
+    // every pair of colliders.
+    struct Box {
+        std::size_t order;  // in m_colliders: pairs keep the order they were reported in
+        Vec3 min, max;
+    };
+    std::vector<Box> boxes;
+    for (std::size_t i = 0; i < m_colliders.size(); ++i)
+        if (BoxCollider* c = m_colliders[i].Get(); Live(c)) {
+            Box& box = boxes.emplace_back(Box{i, {}, {}});
+            c->WorldBounds(box.min, box.max);
         }
-    auto contains = [](const auto& list, const auto& pair) {
-        return std::any_of(list.begin(), list.end(),
-                           [&](const auto& p) { return p.first == pair.first && p.second == pair.second; });
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.min.x < b.min.x; });
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        for (std::size_t m = k + 1; m < boxes.size() && boxes[m].min.x <= boxes[k].max.x; ++m) {
+            const Box& a = boxes[k];
+            const Box& b = boxes[m];
+            if (a.min.y > b.max.y || a.max.y < b.min.y || a.min.z > b.max.z || a.max.z < b.min.z) continue;
+            BoxCollider& ca = *m_colliders[a.order].Get();
+            BoxCollider& cb = *m_colliders[b.order].Get();
+            if ((!ca.isTrigger && !cb.isTrigger) || &ca.Object() == &cb.Object()) continue;
+            found.emplace_back(std::min(a.order, b.order), std::max(a.order, b.order));
+        }
+    std::sort(found.begin(), found.end());
+    using Pair = std::pair<Handle<BoxCollider>, Handle<BoxCollider>>;
+    std::vector<Pair> now;
+    now.reserve(found.size());
+    for (const auto& [i, j] : found) now.emplace_back(m_colliders[i], m_colliders[j]);
+
+    // Handles ordered by their target's identity, which holds after the target is gone.
+    auto before = [](const Pair& x, const Pair& y) {
+        if (x.first.Weak().owner_before(y.first.Weak())) return true;
+        if (y.first.Weak().owner_before(x.first.Weak())) return false;
+        return x.second.Weak().owner_before(y.second.Weak());
+    };
+    auto sorted = [&](const std::vector<Pair>& list) {
+        std::vector<Pair> copy = list;
+        std::sort(copy.begin(), copy.end(), before);
+        return copy;
+    };
+    const std::vector<Pair> lastSorted = sorted(m_overlaps), nowSorted = sorted(now);
+    auto contains = [&](const std::vector<Pair>& list, const Pair& pair) {
+        return std::binary_search(list.begin(), list.end(), pair, before);
     };
     for (const auto& pair : now)
-        if (!contains(m_overlaps, pair)) {
+        if (!contains(lastSorted, pair)) {
             notify(*pair.first.Get(), *pair.second.Get(), true);
             if (pair.second.Get() && pair.first.Get()) notify(*pair.second.Get(), *pair.first.Get(), true);
         }
     for (const auto& pair : m_overlaps)
-        if (!contains(now, pair)) {
+        if (!contains(nowSorted, pair)) {
             BoxCollider* a = pair.first.Get();
             BoxCollider* b = pair.second.Get();
             if (a && b) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/physics/BoxCollider.h"
@@ -92,6 +94,66 @@ TEST_F(PhysicsTest, TriggerVolumesReportEnterAndExitOnce) {
     mover->GetTransform().SetPosition({5, 0, 0});
     RunFrames(2);
     EXPECT_EQ(watcher->events, (std::vector<std::string>{"enter mover", "exit mover"}));
+}
+
+// A long trigger along x and boxes around it: the ones whose box meets the rail's on every axis
+// enter, wherever they fall in the sweep's order (between them, boxes that miss on y or z), and
+// leave when moved away.
+TEST_F(PhysicsTest, TriggerPairsAlongALongVolumeEnterAndLeave) {
+    struct Case {
+        const char* name;
+        Vec3 position;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"left end", {-9, 0, 0}, true},   {"above", {-5, 3, 0}, false},      {"behind", {0, 0, 3}, false},
+        {"inside", {0, 0, 0}, true},      {"right end", {9, 0.5f, 0}, true}, {"touching", {10.5f, 0, 0}, true},
+        {"beyond", {11.2f, 0, 0}, false}, {"far below", {0, -40, 0}, false},
+    };
+    TriggerWatcher* watcher = nullptr;
+    std::vector<SceneObject*> boxes;
+    LoadScene("s", [&](Scene& s) {
+        BoxCollider& rail = AddBox(s, "rail", {0, 0, 0}, 0);
+        rail.size = {20, 1, 1};
+        rail.isTrigger = true;
+        watcher = &rail.Object().AddComponent<TriggerWatcher>();
+        for (const Case& c : cases) boxes.push_back(&AddBox(s, c.name, c.position, 0).Object());
+    });
+    RunFrames(2);
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        if (c.meets) expected.push_back(std::string("enter ") + c.name);
+    std::vector<std::string> entered = watcher->events;
+    std::sort(entered.begin(), entered.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entered, expected);
+
+    watcher->events.clear();
+    for (SceneObject* box : boxes) box->GetTransform().SetPosition({100, 0, 0});
+    RunFrames(2);
+    for (std::string& line : expected) line.replace(0, 5, "exit");
+    std::vector<std::string> left = watcher->events;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected);
+}
+
+// Two boxes that are not triggers overlap without a report; a trigger with two boxes of its
+// own object reports nothing either.
+TEST_F(PhysicsTest, OverlapsWithoutATriggerOrWithinOneObjectReportNothing) {
+    TriggerWatcher* solid = nullptr;
+    TriggerWatcher* own = nullptr;
+    LoadScene("s", [&](Scene& s) {
+        BoxCollider& a = AddBox(s, "solid", {0, 0, 0}, 0);
+        solid = &a.Object().AddComponent<TriggerWatcher>();
+        AddBox(s, "other solid", {0.5f, 0, 0}, 0);
+        BoxCollider& zone = AddBox(s, "zone", {50, 0, 0}, 0);
+        zone.isTrigger = true;
+        zone.Object().AddComponent<BoxCollider>().center = {0.2f, 0, 0};
+        own = &zone.Object().AddComponent<TriggerWatcher>();
+    });
+    RunFrames(2);
+    EXPECT_TRUE(solid->events.empty());
+    EXPECT_TRUE(own->events.empty());
 }
 
 }  // namespace
