@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
+#include "platform/core/PictureChanges.h"
 #include "platform/core/Scene.h"
 
 namespace Quenby::Platform {
@@ -46,6 +47,7 @@ std::shared_ptr<SceneObject> SceneObject::Detach() {
     std::shared_ptr<SceneObject> self = *it;
     siblings.erase(it);
     m_parent = nullptr;
+    PictureChanges::Note();
     return self;
 }
 
@@ -88,6 +90,7 @@ void SceneObject::SetSiblingIndex(std::size_t index) {
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     index = std::min(index, siblings.size());
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), self);
+    PictureChanges::Note();
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
@@ -154,6 +157,7 @@ void SceneObject::Visit(const std::function<void(SceneObject&)>& visitor, bool i
 void SceneObject::Attach(std::shared_ptr<Component> component) {
     component->m_object = this;
     m_components.push_back(component);
+    PictureChanges::Note();
     GetEngine().Register(component);
     NotifyEnableChange(*component);
 }
@@ -172,6 +176,7 @@ void SceneObject::NotifyEnableChange(Component& c) {
 }
 
 void SceneObject::NotifyHierarchyChange() {
+    PictureChanges::Note();
     Visit([](SceneObject& o) {
         auto components = o.m_components;
         for (const auto& c : components) o.NotifyEnableChange(*c);
