@@ -65,6 +65,8 @@ void ContentDetails::SetDetails(ContentSelectorNoVR& item) {
     const ContentRating& rating = *item.m_rating;
     if (Platform::Text* label = m_txtRating.Get()) label->text = RatingText(rating.m_average);
     if (Platform::Text* label = m_txtNumVotes.Get()) label->text = std::to_string(rating.m_numVotes);
+    Show(m_ratingStarLit, rating.m_numVotes > 0);
+    Show(m_ratingStarUnlit, rating.m_numVotes <= 0);
     // The votes per star value, and all of them (of the values shown) for the bars' shares.
     std::array<std::int64_t, 5> counts{};
     std::int64_t all = 0;

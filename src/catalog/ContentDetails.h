@@ -27,6 +27,9 @@ public:
     Platform::Handle<Platform::Text> m_txtTitle;
     Platform::Handle<Platform::Text> m_txtInfo;
     Platform::Handle<Platform::Text> m_txtRating;
+    // The star beside the mean: lit when the film has votes, unlit (the outline) while it has none.
+    Platform::Handle<Platform::SceneObject> m_ratingStarLit;
+    Platform::Handle<Platform::SceneObject> m_ratingStarUnlit;
     Platform::Handle<Platform::Text> m_txtNumVotes;
     Platform::Handle<Platform::SceneObject> m_trNumVotesRoot;
     Platform::Handle<Platform::SceneObject> m_trMyVoteRoot;

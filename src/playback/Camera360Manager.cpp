@@ -21,7 +21,6 @@ using Platform::Vec3;
 
 namespace {
 
-constexpr float kDragDegreesPerPixel = 0.3f;
 // A tap this low on the screen (fraction of its height) belongs to the controls under it.
 constexpr float kBottomBand = 0.25f;
 
@@ -178,6 +177,12 @@ float Camera360Manager::DragYawLimit() const {
     return std::max(0.0f, 90 - halfWidth);
 }
 
+float Camera360Manager::DragDegreesPerPixel() const {
+    const Platform::Camera* camera = m_camera360.Get();
+    const int height = GetEngine().GetDevice().screenHeight;
+    return camera && height > 0 ? camera->fieldOfView / static_cast<float>(height) : 0;
+}
+
 void Camera360Manager::GetTouches() {
     Platform::Engine& engine = GetEngine();
     float dt = engine.DeltaTime();
@@ -196,16 +201,16 @@ void Camera360Manager::GetTouches() {
                 break;
             case Platform::TouchPhase::Moved: {
                 if (flat || !m_touchIsOnScreen) break;
-                Vec2 d = touch.deltaPosition;
+                const Vec2 d = touch.deltaPosition * DragDegreesPerPixel();
                 const float limit = DragYawLimit();
                 if (input.GyroscopeEnabled()) {
-                    m_rotY = std::clamp(m_rotY - kDragDegreesPerPixel * d.x, -limit, limit);
+                    m_rotY = std::clamp(m_rotY - d.x, -limit, limit);
                     m_swipeRot = Quat::AngleAxis(m_rotY, Vec3::Up());
                     m_manualRot = Vec3::Zero();
                 } else {
                     m_swipeRot = Quat::Identity();
-                    m_manualRot.y = std::clamp(m_manualRot.y - kDragDegreesPerPixel * d.x, -limit, limit);
-                    m_manualRot.x = std::clamp(m_manualRot.x + kDragDegreesPerPixel * d.y, -90.0f, 90.0f);
+                    m_manualRot.y = std::clamp(m_manualRot.y - d.x, -limit, limit);
+                    m_manualRot.x = std::clamp(m_manualRot.x + d.y, -90.0f, 90.0f);
                 }
                 break;
             }

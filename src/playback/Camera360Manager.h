@@ -46,6 +46,9 @@ public:
     // How far a drag may turn the view from ahead: unbounded, but for a film of the half sphere
     // only until the view's side reaches the film's edge.
     float DragYawLimit() const;
+    // The turn of a drag, in degrees per pixel: the view's height in degrees over the screen's in
+    // pixels, so the film keeps pace with the finger (and a zoomed view turns slower).
+    float DragDegreesPerPixel() const;
     void GetMouse() {}
 
     void DeliverMessage(EntityMessage msg, const MessageData& data, float delay) override;

@@ -1,5 +1,7 @@
 #include "playback/MediaManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -100,6 +102,22 @@ Platform::SceneObject* FlatQuad(Platform::SceneObject* flat, std::size_t eye) {
 }
 
 ResumePositions Resume() { return ResumePositions(GeneralData::localDataPath); }
+
+// Stands the flat screen (centred ahead of `camera`) as near as its picture's width or height
+// allows within the camera's view of the landscape screen of `device`.
+void FillView(Platform::SceneObject& flat, float heightOverWidth, const Platform::Camera& camera,
+              const Platform::DeviceProfile& device) {
+    const float longSide = static_cast<float>(std::max(device.screenWidth, device.screenHeight));
+    const float shortSide = static_cast<float>(std::min(device.screenWidth, device.screenHeight));
+    const float tanHalfHeight = std::tan(camera.fieldOfView * 0.5f * Platform::kDeg2Rad);
+    if (shortSide <= 0 || tanHalfHeight <= 0) return;
+    const float halfWidth = flat.Child(0).GetTransform().LocalScale().x / 2;
+    const float distance =
+        std::max(halfWidth / (tanHalfHeight * longSide / shortSide), halfWidth * heightOverWidth / tanHalfHeight);
+    Platform::Vec3 position = flat.GetTransform().LocalPosition();
+    position.z = distance;
+    flat.GetTransform().SetLocalPosition(position);
+}
 
 }  // namespace
 
@@ -313,6 +331,8 @@ void MediaManager::Callback_OnVideoFirstFrameReady() {
                                 ? EyeHeightOverWidth(width, height, content->m_stereoSideBySide)
                                 : static_cast<float>(height) / static_cast<float>(width);
         flat->Child(0).Child(0).GetTransform().SetLocalScale({1, 1, ratio});
+        if (const Platform::Camera* camera = m_flatFillCamera.Get())
+            FillView(*flat, ratio, *camera, GetEngine().GetDevice());
     }
     ShowScreen(true);
 }

@@ -14,6 +14,7 @@
 #include "platform/core/Handle.h"
 
 namespace Quenby::Platform {
+class Camera;
 class SceneObject;
 class VideoPlayer;
 }  // namespace Quenby::Platform
@@ -31,6 +32,9 @@ public:
     Platform::Handle<Platform::SceneObject> m_monoScreen;
     // Its first child's first child carries the film's aspect ratio in its local scale.
     Platform::Handle<Platform::SceneObject> m_flatScreen;
+    // The phone's camera, whose landscape view a flat film fills (in its shape, with dark bars where
+    // the shapes differ); none in the headset room, where the flat screen keeps its place.
+    Platform::Handle<Platform::Camera> m_flatFillCamera;
     Platform::Handle<Platform::SceneObject> m_background;
     // The eye cameras the stereo screens follow.
     Platform::Handle<Platform::SceneObject> m_leftCam;

@@ -36,6 +36,13 @@ std::string FloatText(float value) {
 void SetAlpha(UIobjectState& state, float alpha) {
     if (Platform::CanvasGroup* group = state.m_group.Get()) group->alpha = alpha;
 }
+
+// Starts a fade in (1), out (-1) or none (0). A panel fading out takes no more touches: what a
+// person taps once it is closed is what lies behind it.
+void SetFading(UIobjectState& state, int fading) {
+    state.m_fadingState = fading;
+    if (Platform::CanvasGroup* group = state.m_group.Get()) group->blocksRaycasts = fading != -1;
+}
 }  // namespace
 
 void UImanager::Start() {
@@ -71,22 +78,22 @@ void UImanager::DeliverMessage(EntityMessage msg, const MessageData& data, float
             case EntityMessage::GENERIC_Show:
                 if (UIobjectState* state = Entry(data.As<UIobjectID>())) {
                     if (Platform::SceneObject* panel = state->m_gameObject.Get()) panel->SetActive(true);
-                    state->m_fadingState = 1;
+                    SetFading(*state, 1);
                 }
                 break;
             case EntityMessage::GENERIC_ShowImmediate:
                 if (UIobjectState* state = Entry(data.As<UIobjectID>())) {
                     if (Platform::SceneObject* panel = state->m_gameObject.Get()) panel->SetActive(true);
-                    state->m_fadingState = 0;
+                    SetFading(*state, 0);
                     SetAlpha(*state, 1);
                 }
                 break;
             case EntityMessage::GENERIC_Hide: {
                 UIobjectID id = data.As<UIobjectID>();
                 if (id == UIobjectID::ALL && m_objects) {
-                    for (auto& entry : *m_objects) entry.second.m_fadingState = -1;
+                    for (auto& entry : *m_objects) SetFading(entry.second, -1);
                 } else if (UIobjectState* state = Entry(id)) {
-                    state->m_fadingState = -1;
+                    SetFading(*state, -1);
                 }
                 break;
             }

@@ -42,11 +42,20 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     Text& countdown = SceneKit::Label(noNetwork, "txtNoNetworkCountdown", Area::Band(0.45f, 0.55f, Theme::Space::kXl),
                                       "", Theme::Type::kTitle);
 
+    // At the right end of the catalog's bar, at the height of its buttons; under the modal panels,
+    // whose backdrop dims it as it dims the catalog.
+    MyButton& cardboard = SceneKit::Button(canvas, "btnCardboard", {{0.8f, 0.9384f}, {0.99f, 0.9916f}},
+                                           ButtonId::Button_Cardboard, "lbl_cardboard", nullptr, ControlStyle::Primary);
+    auto& cardboardButton = cardboard.Object().AddComponent<Platform::Button>();
+
     SceneObject& quit = SceneKit::Modal(canvas, "PanelQuit", Area::Band(0.38f, 0.62f, Theme::Space::kXxl));
     SceneKit::Label(quit, "lbl_quit_question", Area::Band(0.55f, 0.9f, Theme::Space::kL), "Quit Quenby?",
                     Theme::Type::kHeadline);
     SceneObject& ratings = SceneKit::Modal(canvas, "PanelRatings", Area::Band(0.3f, 0.7f, Theme::Space::kXxl));
     SceneObject& myVote = SceneKit::Modal(canvas, "PanelMyVote", Area::Band(0.33f, 0.67f, Theme::Space::kXxl));
+    // A touch on a modal's card or its backdrop that misses the modal's controls is the modal's:
+    // nothing behind it answers.
+    for (SceneObject* modal : {&quit, &ratings, &myVote}) modal->GetComponent<Image>()->raycastTarget = true;
 
     Text& messages =
         SceneKit::Label(canvas, "txtMessages", Area::Band(0.02f, 0.07f, Theme::Space::kL), "", Theme::Type::kBody);
@@ -63,10 +72,6 @@ void MediaPlayerNoVRScene::Build(Scene& scene) {
     controller.m_txtNoNetworkCountdown = countdown.GetHandle<Text>();
     controller.m_txtFailureCause = failureCause.GetHandle<Text>();
 
-    // At the right end of the catalog's bar, at the height of its buttons.
-    MyButton& cardboard = SceneKit::Button(canvas, "btnCardboard", {{0.8f, 0.9384f}, {0.99f, 0.9916f}},
-                                           ButtonId::Button_Cardboard, "lbl_cardboard", nullptr, ControlStyle::Primary);
-    auto& cardboardButton = cardboard.Object().AddComponent<Platform::Button>();
     controller.m_btnCardboard = cardboardButton.GetHandle<Platform::Button>();
     controller.m_imgCardboardLogo = cardboard.Object().GetComponent<Image>()->GetHandle<Image>();
 

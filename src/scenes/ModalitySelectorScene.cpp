@@ -17,16 +17,16 @@ namespace Quenby {
 using namespace Platform;
 
 namespace {
-// A choice: its icon and name, and under them one line saying what it is; calls `click`.
+// A choice: its icon and name, and under them one line saying what it is (the caption of `whatId`);
+// calls `click`.
 Platform::Button& ChoiceButton(SceneObject& parent, const std::string& name, Area area, const std::string& label,
-                               const std::string& what, ControlStyle style, std::function<void()> click) {
+                               const std::string& whatId, ControlStyle style, std::function<void()> click) {
     SceneObject& object = SceneKit::Element(parent, name, area);
     SceneKit::Dress(object, "", style);
     object.GetComponent<Image>()->shadow = Theme::Elevation::kCard;
     Text& caption = SceneKit::Label(object, label, {{0, 0.45f}, {1, 1}, Theme::Space::kL}, Captions::For(label),
                                     Theme::Type::kHeadline);
-    Text& line =
-        SceneKit::Label(object, name + "What", {{0, 0}, {1, 0.5f}, Theme::Space::kL}, what, Theme::Type::kLabel);
+    Text& line = SceneKit::Label(object, whatId, {{0, 0}, {1, 0.5f}, Theme::Space::kL}, "", Theme::Type::kLabel);
     line.color = style == ControlStyle::Primary ? Theme::kOnAccent : Theme::kTextSecondary;
     if (style == ControlStyle::Primary) caption.color = Theme::kOnAccent;
     auto& button = object.AddComponent<Platform::Button>();
@@ -56,12 +56,11 @@ void ModalitySelectorScene::Build(Scene& scene) {
     SceneObject& main = SceneKit::Panel(canvas, "CanvasMain", Area::Whole(), Theme::kBackground);
     SceneKit::Label(main, "lbl_choose", Area::Band(0.7f, 0.8f, Theme::Space::kXl), "How do you want to watch?",
                     Theme::Type::kHeadline);
-    ChoiceButton(main, "btnSmartphone", {{0.1f, 0.5f}, {0.9f, 0.64f}}, "lbl_smartphone",
-                 "On this screen: drag or turn the phone to look around", ControlStyle::Primary,
-                 call(&ModalityManager::Callback_ButtonSmartphone));
-    Platform::Button& cardboard = ChoiceButton(main, "btnCardboard", {{0.1f, 0.31f}, {0.9f, 0.45f}}, "lbl_cardboard",
-                                               "In a viewer: put the phone in the headset", ControlStyle::Secondary,
-                                               call(&ModalityManager::Callback_ButtonCardboard));
+    ChoiceButton(main, "btnSmartphone", {{0.1f, 0.5f}, {0.9f, 0.64f}}, "lbl_smartphone", "lbl_smartphone_what",
+                 ControlStyle::Primary, call(&ModalityManager::Callback_ButtonSmartphone));
+    Platform::Button& cardboard =
+        ChoiceButton(main, "btnCardboard", {{0.1f, 0.31f}, {0.9f, 0.45f}}, "lbl_cardboard", "lbl_cardboard_what",
+                     ControlStyle::Secondary, call(&ModalityManager::Callback_ButtonCardboard));
     auto& back = cardboard.Object().AddComponent<MyButton2D>();
     Image& mark =
         SceneKit::Picture(cardboard.Object(), "CardboardHighlight", {{0.3f, 0}, {0.7f, 0.04f}}, Theme::kAccent);

@@ -158,6 +158,12 @@ ContentDetails& BuildDetails(SceneObject& canvas, SceneObject& panels, CatalogTa
     Text& star =
         SceneKit::Label(ratingRow, "lblRatingStar", {{0, 0}, {0.1f, 1}}, Theme::Icon::kStar, Theme::Type::kHeadline);
     star.color = Theme::kStar;
+    details.m_ratingStarLit = star.Object().GetHandle();
+    Text& noStar = SceneKit::Label(ratingRow, "lblRatingStarOff", {{0, 0}, {0.1f, 1}}, Theme::Icon::kStarOutline,
+                                   Theme::Type::kHeadline);
+    noStar.color = Theme::kTextSecondary;
+    noStar.Object().SetActive(false);
+    details.m_ratingStarUnlit = noStar.Object().GetHandle();
     details.m_txtRating =
         HandleOf(SceneKit::Label(ratingRow, "txtDetailsRating", {{0.1f, 0}, {0.3f, 1}}, "", Theme::Type::kHeadline));
     details.m_txtNumVotes =

@@ -28,7 +28,8 @@ using namespace Platform;
 
 namespace {
 
-// The 360° spheres surround the viewer at 10 m; the flat screen stands 4 m ahead, 3.2 m wide.
+// The 360° spheres surround the viewer at 10 m; the flat screen stands 4 m ahead, 3.2 m wide (on the
+// phone the media manager brings it as near as fills the view).
 constexpr float kSphereRadius = 10;
 constexpr float kFlatDistance = 4;
 constexpr float kFlatWidth = 3.2f;
@@ -164,7 +165,8 @@ void ResumeOfferPanel(Scene& scene, SceneObject& canvas, PlaybackLayout layout) 
 }
 
 // The phone's rig: Camera360Rig (gyroscope) > Longitude (drag yaw) > Camera360 (drag pitch, zoom).
-void Camera360Rig(Scene& scene) {
+// Its camera is the one a flat film fills.
+Camera& Camera360Rig(Scene& scene) {
     SceneObject& rig = scene.CreateRoot("Camera360Rig");
     Camera360Manager& manager = rig.AddComponent<Camera360Manager>();
     SceneObject& longitude = rig.AddChild("Longitude");
@@ -178,6 +180,7 @@ void Camera360Rig(Scene& scene) {
     manager.m_minZoom = 0.7f;
     manager.m_maxZoom = 2;
     manager.m_zoomSensitivity = 0.1f;
+    return camera;
 }
 
 }  // namespace
@@ -200,7 +203,7 @@ void PlaybackSceneKit::Build(Scene& scene, SceneObject& canvas, PlaybackLayout l
 
     TransportControls(scene, canvas, layout, player);
     ResumeOfferPanel(scene, canvas, layout);
-    if (layout == PlaybackLayout::Phone) Camera360Rig(scene);
+    if (layout == PlaybackLayout::Phone) media.m_flatFillCamera = Camera360Rig(scene).GetHandle<Camera>();
 }
 
 }  // namespace Quenby

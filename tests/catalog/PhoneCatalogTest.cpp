@@ -354,6 +354,23 @@ TEST_F(PhoneCatalog, AnItemOpensItsDetailsAndBackKeepsTheFilter) {
     EXPECT_THAT(Filtered(), ElementsAre("Night Train", "Verona Mare at Dawn"));
 }
 
+// The star beside the mean is lit only for a film with votes; the panel is shared, so a film
+// without votes after one with votes must put it out again.
+TEST_F(PhoneCatalog, TheRatingStarIsLitOnlyForAFilmWithVotes) {
+    OpenCatalog();
+    Click("btnTag#live");
+    const std::pair<const char*, bool> films[] = {{"Content 1 - Night Train", true},
+                                                  {"Content 3 - Verona Mare at Dawn", false},
+                                                  {"Content 1 - Night Train", true}};
+    for (const auto& [film, lit] : films) {
+        SCOPED_TRACE(film);
+        Click(film);
+        EXPECT_EQ(Visible(Object("lblRatingStar")), lit);
+        EXPECT_EQ(Visible(Object("lblRatingStarOff")), !lit);
+        Click("btnBack");
+    }
+}
+
 TEST(ContentDetailsText, MeanOutOfFive) {
     EXPECT_EQ(ContentDetails::RatingText(0.86f), "4,3<size=35>/5</size>");
     EXPECT_EQ(ContentDetails::RatingText(0.8f), "4<size=35>/5</size>");
@@ -565,6 +582,40 @@ TEST_P(PhoneCatalogLink, OpensTheDetailsOfItsContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhoneCatalogLink, ::testing::ValuesIn(kLinks), CaseName());
+
+// The texts of the ratings and vote panels in the language on screen.
+struct PanelLanguage {
+    const char* name;
+    const char* language;
+    std::vector<std::pair<std::string, std::string>> texts;  // label, its text
+};
+void PrintTo(const PanelLanguage& c, std::ostream* out) { *out << c.name; }
+
+const PanelLanguage kPanelLanguages[] = {
+    {"Italian",
+     "it",
+     {{"lbl_ratings_title", "Valutazioni"},
+      {"lbl_votes", "voti"},
+      {"lbl_vote_title", "Il tuo voto"},
+      {"txtThanksForVoting", "Grazie per il tuo voto"}}},
+    {"English",
+     "en",
+     {{"lbl_ratings_title", "Ratings"},
+      {"lbl_votes", "votes"},
+      {"lbl_vote_title", "Your vote"},
+      {"txtThanksForVoting", "Thank you for voting"}}},
+};
+
+class PhoneCatalogLanguage : public PhoneCatalog, public ::testing::WithParamInterface<PanelLanguage> {};
+
+TEST_P(PhoneCatalogLanguage, TheVoteAndRatingsPanelsSpeakIt) {
+    const PanelLanguage& c = GetParam();
+    GeneralData::language = c.language;
+    OpenCatalog();
+    for (const auto& [label, text] : c.texts) EXPECT_EQ(Label(label).text, text) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PhoneCatalogLanguage, ::testing::ValuesIn(kPanelLanguages), CaseName());
 
 }  // namespace
 }  // namespace Quenby::Testing

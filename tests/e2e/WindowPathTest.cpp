@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <thread>
@@ -123,6 +124,18 @@ protected:
         return Platform::ImageDecoder::Decode(bytes).texture;
     }
 
+    // The window's picture, looked at again until `seen` holds for it (at most 50 times), as a
+    // person waits for the window to draw what they did; the last picture either way.
+    std::shared_ptr<Platform::Texture2D> LookUntil(const std::string& name,
+                                                   const std::function<bool(const Platform::Texture2D&)>& seen) {
+        std::shared_ptr<Platform::Texture2D> picture;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            picture = Screenshot(name);
+            if (!picture || seen(*picture)) break;
+        }
+        return picture;
+    }
+
     std::optional<BackgroundProcess> m_player;
 
 private:
@@ -181,20 +194,17 @@ TEST_F(WindowPath, ThePhoneListSearchDetailsPlayAndBack) {
     ClickAt(0.45f, 0.035f);  // the field beside it, in the bar
     X({"type", "--delay", "50", "zebra"});
     ASSERT_TRUE(WaitFor("SHOWCONTENTS: zebra$"));
-    auto none = Screenshot("no-match");
+    // The log says the list is filtered before the window has drawn it.
+    auto none = LookUntil("no-match", [](const Platform::Texture2D& p) { return ListColours(p) < 20; });
     ASSERT_TRUE(none);
     EXPECT_LT(ListColours(*none), 20) << "no film matches: no thumbnails";
     std::size_t mark = Mark();
     for (int i = 0; i < 5; ++i) X({"key", "BackSpace"});
     ASSERT_TRUE(WaitForAfter(mark, "SHOWCONTENTS: \n"));
     X({"key", "Return"});
-    int shown = 0;
-    for (int attempt = 0; attempt < 20 && shown < 200; ++attempt) {
-        auto all = Screenshot("cleared");
-        ASSERT_TRUE(all);
-        shown = ListColours(*all);
-    }
-    EXPECT_GE(shown, 200) << "the cleared search shows the films again";
+    auto all = LookUntil("cleared", [](const Platform::Texture2D& p) { return ListColours(p) >= 200; });
+    ASSERT_TRUE(all);
+    EXPECT_GE(ListColours(*all), 200) << "the cleared search shows the films again";
 
     ClickAt(0.5f, 0.2f);  // the first film of the whole list
     ASSERT_TRUE(WaitFor("^Click Content 1 - Night Train$")) << m_player->Output();
@@ -287,7 +297,8 @@ TEST_F(WindowPath, TheViewerChosenAtTheStartPlaysTheFilmLookedAt) {
     }
     ASSERT_TRUE(WaitFor("^Enter Highlights 2 - Alpine Ridge$")) << m_player->Output();
     const std::size_t mark = Mark();
-    DragFrom(0.5f, 0.5f, -80, 0, 3);  // 20 degrees to the left
+    // A fifth of the window to the left: a fifth of what an eye sees, onto the card beside.
+    DragFrom(0.5f, 0.5f, -Window().width / 5, 0, 3);
     ASSERT_TRUE(WaitForAfter(mark, "Click Highlights 1 - Night Train")) << m_player->Output();
     EXPECT_EQ(m_player->Output().find("Click Highlights 2 - Alpine Ridge"), std::string::npos)
         << "the film under the gaze started by itself";

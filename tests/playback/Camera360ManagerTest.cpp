@@ -104,14 +104,15 @@ TEST_F(Camera360Test, TheCameraShowsOnlyWhileActive) {
     EXPECT_FALSE(camera->Object().ActiveSelf());
 }
 
-// Without gyroscope a drag turns the longitude node (yaw) and the camera (pitch, up to 90°).
+// Without gyroscope a drag turns the longitude node (yaw) and the camera (pitch, up to 90°), by the
+// view's 60° over the screen's 1920 pixels of height: 1/32° a pixel.
 TEST_F(Camera360Test, WithoutGyroscopeADragTurnsTheLongitudeNodeAndTheCamera) {
     std::vector<std::string> log = LogLinesOf([&] { Activate(ViewType::Mono360, false); });
     EXPECT_THAT(log, Contains("Giroscopio non supportato"));
-    Drag({300, 900}, {100, 0}, 10);
-    EXPECT_NEAR(manager->ManualRot().y, -30, 1e-3);
-    EXPECT_NEAR(longitude->GetTransform().LocalEulerAngles().y, 330, 1e-2);
-    Drag({300, 500}, {0, 400}, 10);
+    Drag({300, 900}, {320, 0}, 10);
+    EXPECT_NEAR(manager->ManualRot().y, -10, 1e-3);
+    EXPECT_NEAR(longitude->GetTransform().LocalEulerAngles().y, 350, 1e-2);
+    Drag({300, 0}, {0, 3200}, 10);
     EXPECT_NEAR(manager->ManualRot().x, 90, 1e-3);
     EXPECT_NEAR(camera->GetTransform().LocalEulerAngles().x, 90, 0.1);
     for (int i = 0; i < 60; ++i) Frame();
@@ -125,14 +126,15 @@ TEST_F(Camera360Test, WithoutGyroscopeADragTurnsTheLongitudeNodeAndTheCamera) {
 
 TEST_F(Camera360Test, WithGyroscopeADragAddsToTheYawOfTheRig) {
     Activate(ViewType::Mono360, true);
-    Drag({600, 900}, {-100, 0}, 10);
-    EXPECT_NEAR(manager->RotY(), 30, 1e-3);
+    Drag({600, 900}, {-320, 0}, 10);
+    EXPECT_NEAR(manager->RotY(), 10, 1e-3);
     EXPECT_EQ(manager->ManualRot(), Platform::Vec3::Zero());
-    EXPECT_TRUE(SameRotation(manager->SwipeRot(), Quat::AngleAxis(30, Platform::Vec3::Up())));
+    EXPECT_TRUE(SameRotation(manager->SwipeRot(), Quat::AngleAxis(10, Platform::Vec3::Up())));
 }
 
 // A film of the half sphere in front: a drag turns the view until its side reaches the film's edge.
-// Landscape 1920 x 1080 with a 60° high view: half its width is 45.74°, so it stops at 44.26°.
+// Landscape 1920 x 1080 with a 60° high view: half its width is 45.74°, so it stops at 44.26°; a
+// drag turns 60° / 1080 a pixel: one across the screen turns 106.7°, a little more than the view is wide.
 TEST_F(Camera360Test, AHalfSphereFilmsDragStopsAtItsEdges) {
     Platform::DeviceProfile device = engine.GetDevice();
     device.screenWidth = 1920;
@@ -150,11 +152,11 @@ TEST_F(Camera360Test, AHalfSphereFilmsDragStopsAtItsEdges) {
                           {ViewType::Cubemap360, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(ToString(c.view));
-        for (const float by : {-600.0f, 600.0f}) {
+        for (const float by : {-1920.0f, 1920.0f}) {
             Activate(c.view, c.gyroscope);
             Drag({960, 540}, {by, 0}, 10);
             const float yaw = c.gyroscope ? manager->RotY() : manager->ManualRot().y;
-            const float expected = c.limit > 0 ? std::copysign(c.limit, -by) : -0.3f * by;
+            const float expected = c.limit > 0 ? std::copysign(c.limit, -by) : std::copysign(106.67f, -by);
             EXPECT_NEAR(yaw, expected, 0.02) << by;
         }
     }

@@ -209,6 +209,42 @@ TEST_F(MediaManagerTest, TheFirstFrameShowsTheScreensOfTheViewType) {
     EXPECT_EQ(picture->GetTransform().LocalScale(), (Platform::Vec3{1, 1, 1080.0f / 1920.0f}));
 }
 
+// On the phone a flat film fills the landscape view in its own shape, as near as its width or its
+// height allows (here a 60° high view of a 9:16 phone turned, and a screen one unit wide); in the
+// headset room (no camera to fill) the screen keeps its place.
+TEST_F(MediaManagerTest, OnThePhoneAFlatFilmFillsTheViewInItsShape) {
+    Platform::DeviceProfile device = engine.GetDevice();
+    device.screenWidth = 1080;
+    device.screenHeight = 1920;
+    engine.SetDevice(device);
+    Platform::Camera& phone = engine.ActiveScene().CreateRoot("Camera360").AddComponent<Platform::Camera>();
+    phone.fieldOfView = 60;
+    content->m_viewType = ViewType::Flat2D;
+    flat->GetTransform().SetLocalPosition({0, 0, 4});
+    auto playAt = [&](int width, int height) {
+        Play();
+        fake->Open(60000, width, height);
+        RunFrames(1);
+        fake->ShowFrame();
+        RunFrames(1);
+        const float z = flat->GetTransform().LocalPosition().z;
+        EntityDB::SendMessage("MediaManager", "", EntityMessage::GENERIC_Stop);
+        return z;
+    };
+    EXPECT_FLOAT_EQ(playAt(1920, 1080), 4) << "no camera to fill";
+    media->m_flatFillCamera = phone.GetHandle<Platform::Camera>();
+    struct Case {
+        int width, height;
+        float distance;
+    };
+    const Case cases[] = {
+        {1920, 1080, 0.4871f},  // the view's shape: fills it
+        {1440, 1080, 0.6495f},  // narrower: as high as the view
+        {2400, 1000, 0.4871f},  // wider: as wide as the view
+    };
+    for (const Case& c : cases) EXPECT_NEAR(playAt(c.width, c.height), c.distance, 1e-3) << c.width << "x" << c.height;
+}
+
 // A 3D film's eye: squeezed into half of a frame of a film's shape, it is meant at the frame's
 // shape; in a frame twice as wide (or tall) it is its half.
 TEST_F(MediaManagerTest, AFlat3DFilmsEyeIsShownAtTheShapeItIsMeantFor) {

@@ -115,6 +115,20 @@ TEST_F(UImanagerTest, AHideDuringAFadeInReversesItFromTheCurrentAlpha) {
     EXPECT_EQ(Alpha(*quit), 0.375f);
 }
 
+// A panel closed by a person still fades out for a moment; the touches of that moment go to what
+// lies behind it, and it takes them again once shown.
+TEST_F(UImanagerTest, APanelFadingOutTakesNoTouchesUntilShownAgain) {
+    auto blocks = [&] { return quit->GetComponent<Platform::CanvasGroup>()->blocksRaycasts; };
+    Send(EntityMessage::GENERIC_ShowImmediate, UIobjectID::PanelQuit);
+    EXPECT_TRUE(blocks());
+    Send(EntityMessage::GENERIC_Hide, UIobjectID::PanelQuit);
+    RunFrames(1, 1.0f / 32);
+    EXPECT_TRUE(quit->ActiveSelf()) << "still fading";
+    EXPECT_FALSE(blocks());
+    Send(EntityMessage::GENERIC_Show, UIobjectID::PanelQuit);
+    EXPECT_TRUE(blocks());
+}
+
 TEST_F(UImanagerTest, HideAllFadesEveryPanelOutAlsoTheHiddenOnes) {
     Send(EntityMessage::GENERIC_ShowImmediate, UIobjectID::PanelWelcome);
     Send(EntityMessage::GENERIC_ShowImmediate, UIobjectID::PanelRatings);

@@ -1,8 +1,10 @@
 #include "platform/sdl/DesktopInput.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/InputField.h"
 
 namespace Quenby::Platform {
@@ -12,6 +14,8 @@ namespace {
 // Fingers of the mouse, of real touches (device finger + 1) and of the wheel's pinch.
 constexpr int kMouseFinger = 0;
 constexpr int kGestureFinger = 8;
+
+bool EditsText(DesktopKey key) { return key == DesktopKey::Backspace || key == DesktopKey::Enter; }
 
 void DeleteLastCharacter(InputField& field) {
     std::string value = field.Value();
@@ -25,6 +29,17 @@ void DeleteLastCharacter(InputField& field) {
 }  // namespace
 
 bool DesktopInput::Headset(Engine& engine) { return engine.GetXRDevice().LoadedDeviceName() != XRDevice::kNone; }
+
+float DesktopInput::DegreesPerPixel(Engine& engine) {
+    const Camera* camera = Camera::Drawn();
+    const DeviceProfile& device = engine.GetDevice();
+    if (!camera || device.screenWidth <= 0 || device.screenHeight <= 0) return 0;
+    const float width = static_cast<float>(device.screenWidth);
+    const float views = engine.GetXRDevice().LoadedDeviceName() == XRDevice::kCardboard ? 2 : 1;
+    const float aspect = width / views / static_cast<float>(device.screenHeight);
+    const float viewWidth = 2 * std::atan(std::tan(camera->fieldOfView * 0.5f * kDeg2Rad) * aspect) * kRad2Deg;
+    return viewWidth / width;
+}
 
 void DesktopInput::Sample(Engine& engine) {
     Input& input = engine.GetInput();
@@ -57,13 +72,16 @@ bool DesktopInput::Apply(Engine& engine, const DesktopEvent& event, std::vector<
         if (edge) changed.push_back(finger);
         return true;
     };
+    // Typing waits for the frame after a touch's press or release, so a click that focuses a field
+    // has reached the field before the first letter typed after it.
+    auto pointerChanged = [&] { return !changed.empty(); };
     switch (event.kind) {
         case DesktopEvent::Kind::PointerMove:
             if (m_turning) {
-                Vec2 d = event.position - m_lastPointer;
-                m_yaw += d.x * kDegreesPerPixel;
+                const Vec2 d = (event.position - m_lastPointer) * DegreesPerPixel(engine);
+                m_yaw += d.x;
                 // Dragged up, the head looks up (positions count from the bottom).
-                m_pitch = Clamp(m_pitch + d.y * kDegreesPerPixel, -89, 89);
+                m_pitch = Clamp(m_pitch + d.y, -89, 89);
                 m_headMoved = true;
             }
             m_lastPointer = event.position;
@@ -110,9 +128,11 @@ bool DesktopInput::Apply(Engine& engine, const DesktopEvent& event, std::vector<
             }
             return true;
         case DesktopEvent::Kind::Key:
+            if (EditsText(event.key) && pointerChanged()) return false;
             Key(engine, event);
             return true;
         case DesktopEvent::Kind::Text:
+            if (pointerChanged()) return false;
             if (InputField* field = InputField::Focused()) field->Type(event.text);
             return true;
         case DesktopEvent::Kind::Drop:

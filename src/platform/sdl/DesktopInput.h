@@ -42,10 +42,14 @@ struct DesktopEvent {
 
 class DesktopInput {
 public:
-    static constexpr float kDegreesPerPixel = 0.25f;  // head turn of a right-button drag
-    static constexpr float kKeyTurnSpeed = 90;        // degrees per second of a held arrow key
-    static constexpr float kPinchPixels = 40;         // change of finger distance per notch (Ctrl)
-    static constexpr float kPinchStart = 200;         // finger distance a pinch starts from
+    static constexpr float kKeyTurnSpeed = 90;  // degrees per second of a held arrow key
+    static constexpr float kPinchPixels = 40;   // change of finger distance per notch (Ctrl)
+    static constexpr float kPinchStart = 200;   // finger distance a pinch starts from
+
+    // Head turn of a right-button drag, in degrees per pixel: a drag across the window turns the
+    // head by the width of one view (of one eye in the viewer), so the picture keeps pace with the
+    // pointer. Zero while no camera draws or the screen has no size.
+    static float DegreesPerPixel(Engine& engine);
 
     void Push(DesktopEvent event) { m_events.push_back(std::move(event)); }
     // The frame's input step: applies the events that fit in this frame.

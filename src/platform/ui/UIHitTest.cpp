@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
@@ -46,6 +47,13 @@ bool ClippedOut(SceneObject& object, Vec3 p, bool flat) {
         if (mask && rect && mask->IsActiveAndEnabled() && !Inside(rect->WorldCorners(), p, flat)) return true;
     }
     return false;
+}
+
+// A backdrop dims the whole screen around its panel (a modal): the touches there are the panel's
+// too, so nothing drawn before it takes them.
+bool HasBackdrop(SceneObject& object) {
+    const Image* image = object.GetComponent<Image>();
+    return image && image->raycastTarget && image->backdrop.a > 0;
 }
 
 // The hittable graphics under `object`, in drawing order, leaving out what a group that does not
@@ -97,7 +105,8 @@ std::optional<UIHit> UIHitTest::AtScreenPoint(Engine& engine, Vec2 screen) {
         std::optional<UIHit> top;
         ForEachTarget(*canvas, [&](SceneObject& o, RectTransform& rect) {
             Vec3 p{screen.x, screen.y, 0};
-            if (Inside(rect.WorldCorners(), p, true) && !ClippedOut(o, p, true)) top = UIHit{&o, p, 0};
+            if ((HasBackdrop(o) || Inside(rect.WorldCorners(), p, true)) && !ClippedOut(o, p, true))
+                top = UIHit{&o, p, 0};
         });
         if (top) return top;
     }

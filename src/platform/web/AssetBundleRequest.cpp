@@ -35,7 +35,7 @@ std::shared_ptr<AssetBundle> OpenFile(const std::filesystem::path& path, const s
 }  // namespace
 
 AssetBundleRequest::AssetBundleRequest(std::string url, std::uint32_t version)
-    : m_url(std::move(url)), m_version(version), m_path(CachePath(m_url, version)) {}
+    : m_url(std::move(url)), m_path(CachePath(m_url, version)) {}
 
 std::filesystem::path AssetBundleRequest::CachePath(const std::string& url, std::uint32_t version) {
     return CacheFolder() / (Digest(url) + "-" + std::to_string(version) + ".bundle");

@@ -40,7 +40,6 @@ private:
     void OpenInBackground();
 
     std::string m_url;
-    std::uint32_t m_version;
     std::filesystem::path m_path;
     WebClient m_client;
     std::future<std::shared_ptr<AssetBundle>> m_opening;

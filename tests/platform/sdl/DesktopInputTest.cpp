@@ -1,5 +1,6 @@
 // The desktop's events as the engine's input, frame by frame.
 
+#include "platform/render/Camera.h"
 #include "platform/sdl/DesktopInput.h"
 #include "platform/ui/InputField.h"
 #include "support/InterfaceFixture.h"
@@ -117,6 +118,7 @@ TEST_F(DesktopInputTest, TheWheelScrollsAndPinchesWithControl) {
 }
 
 TEST_F(DesktopInputTest, RightDragAndArrowKeysTurnTheHeadOnlyWithAHeadsetAndRRecenters) {
+    engine.ActiveScene().CreateRoot("Eye").AddComponent<Camera>();
     auto rightDrag = [&](float dx) {
         Push(Kind::PointerButton, {100, 100}, 1, true);
         Push(Kind::PointerMove, {100 + dx, 100});
@@ -130,25 +132,63 @@ TEST_F(DesktopInputTest, RightDragAndArrowKeysTurnTheHeadOnlyWithAHeadsetAndRRec
     engine.GetXRDevice().LoadDeviceByName(XRDevice::kCardboard);
     RunFrames(1);
     rightDrag(40);
-    EXPECT_NEAR(HeadYaw(), 40 * DesktopInput::kDegreesPerPixel, 1e-3);
+    const float dragged = 40 * DesktopInput::DegreesPerPixel(engine);
+    ASSERT_GT(dragged, 0);
+    EXPECT_NEAR(HeadYaw(), dragged, 1e-3);
     // Held for 30 frames of 1/60 s.
     Key(DesktopKey::Left);
     RunFrames(30, 1.0f / 60);
     Key(DesktopKey::Left, false);
     RunFrames(1);
-    EXPECT_NEAR(HeadYaw(), 10 - DesktopInput::kKeyTurnSpeed * 30 / 60, 0.01);
+    EXPECT_NEAR(HeadYaw(), dragged - DesktopInput::kKeyTurnSpeed * 30 / 60, 0.01);
     const int before = engine.GetXRDevice().RecenterCount();
     Key(DesktopKey::Recenter);
     RunFrames(1);
     EXPECT_EQ(engine.GetXRDevice().RecenterCount(), before + 1);
 }
 
+// A drag across the window turns the head by the width of what one view shows: the window's
+// in the headset room, one eye's (half the window) in the viewer.
+TEST_F(DesktopInputTest, ARightDragAcrossTheWindowTurnsTheHeadByOneViewsWidth) {
+    Camera& camera = engine.ActiveScene().CreateRoot("Eye").AddComponent<Camera>();
+    struct Case {
+        const char* device;
+        int width, height;
+        float fieldOfView;  // vertical
+        float turned;       // degrees
+    };
+    const Case cases[] = {
+        {XRDevice::kOculus, 1000, 500, 60, 98.21f},      // 2 atan(tan 30° x 2)
+        {XRDevice::kCardboard, 1000, 500, 60, 60},       // each eye is as wide as high
+        {XRDevice::kCardboard, 1000, 250, 90, 126.87f},  // 2 atan(tan 45° x 2)
+        {XRDevice::kOculus, 500, 1000, 90, 53.13f},      // 2 atan(tan 45° / 2)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        DeviceProfile device = engine.GetDevice();
+        device.screenWidth = c.width;
+        device.screenHeight = c.height;
+        engine.SetDevice(device);
+        camera.fieldOfView = c.fieldOfView;
+        engine.GetXRDevice().LoadDeviceByName(c.device);
+        desktop = DesktopInput{};  // the head looks ahead again
+        RunFrames(1);
+        const float y = static_cast<float>(c.height) / 2;
+        Push(Kind::PointerButton, {0, y}, 1, true);
+        Push(Kind::PointerMove, {static_cast<float>(c.width), y});
+        Push(Kind::PointerButton, {static_cast<float>(c.width), y}, 1, false);
+        RunFrames(1);
+        EXPECT_NEAR(HeadYaw(), c.turned, 0.05f);
+    }
+}
+
 TEST_F(DesktopInputTest, ARightDragUpLooksUp) {
+    engine.ActiveScene().CreateRoot("Eye").AddComponent<Camera>();
     engine.GetXRDevice().LoadDeviceByName(XRDevice::kCardboard);
     RunFrames(1);
     Push(Kind::PointerButton, {100, 100}, 1, true);
-    Push(Kind::PointerMove, {100, 140});  // up: positions count from the bottom
-    Push(Kind::PointerButton, {100, 140}, 1, false);
+    Push(Kind::PointerMove, {100, 900});  // up: positions count from the bottom
+    Push(Kind::PointerButton, {100, 900}, 1, false);
     RunFrames(1);
     // Looking up, the head's forward direction rises.
     Vec3 forward = engine.GetInput().HeadRotation() * Vec3::Forward();
@@ -218,6 +258,25 @@ TEST_F(DesktopInputTest, TypingGoesToTheFocusedFieldAndEnterEndsTheEdit) {
     RunFrames(1);
     EXPECT_EQ(changes, (std::vector<std::string>{"città", "citt"}));
     EXPECT_EQ(ends, (std::vector<std::string>{"citt"}));
+}
+
+// A person clicks a field and types at once: the letters that come in the frame of the click wait
+// until the click has focused the field.
+TEST_F(DesktopInputTest, LettersTypedInTheFrameOfTheClickOnAFieldGoIntoIt) {
+    auto& field = AddElement(*canvasObject, "Field", {50, 50, 400, 100}).AddComponent<InputField>();
+    Push(Kind::PointerButton, {100, 100}, 0, true);
+    RunFrames(1);
+    Push(Kind::PointerButton, {100, 100}, 0, false);
+    DesktopEvent text;
+    text.kind = Kind::Text;
+    text.text = "z";
+    desktop.Push(text);
+    Key(DesktopKey::Backspace);
+    text.text = "ebra";
+    desktop.Push(text);
+    RunFrames(2);
+    EXPECT_TRUE(field.IsFocused());
+    EXPECT_EQ(field.Value(), "ebra");
 }
 
 TEST_F(DesktopInputTest, LosingTheFocusLetsGoOfAHeldTouch) {

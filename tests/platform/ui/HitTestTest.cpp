@@ -43,6 +43,22 @@ TEST_F(HitTestTest, ScreenPointFindsTheTopmostLiveElement) {
     for (const auto& c : cases) EXPECT_EQ(NameAt(engine, c.point), c.name) << c.point.x << "," << c.point.y;
 }
 
+// A modal's backdrop dims the screen around it: a touch there is the modal's, not the button's
+// drawn before it; a control drawn after it (on the modal) still answers.
+TEST_F(HitTestTest, AModalsBackdropTakesTheTouchesAroundIt) {
+    AddElement(*canvasObject, "Behind", {0, 0, 300, 300});
+    SceneObject& modal = AddElement(*canvasObject, "Modal", {400, 400, 300, 300});
+    AddElement(modal, "OnTheModal", {50, 50, 100, 100});
+    const Vec2 around{150, 150}, onCard{650, 650}, onControl{500, 500};
+    EXPECT_EQ(NameAt(engine, around), "Behind") << "no backdrop yet";
+    modal.GetComponent<Image>()->backdrop = Color{0, 0, 0, 0.5f};
+    EXPECT_EQ(NameAt(engine, around), "Modal");
+    EXPECT_EQ(NameAt(engine, onCard), "Modal");
+    EXPECT_EQ(NameAt(engine, onControl), "OnTheModal");
+    modal.SetActive(false);
+    EXPECT_EQ(NameAt(engine, around), "Behind") << "a hidden modal takes nothing";
+}
+
 TEST_F(HitTestTest, HigherSortingOrderIsHitFirst) {
     AddElement(*canvasObject, "Low", {0, 0, 100, 100});
     SceneObject& top = engine.ActiveScene().CreateRoot("Top");
