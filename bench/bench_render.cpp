@@ -4,8 +4,9 @@
 // 360-degree film on the inside of a sphere, its frames rendered by libmpv's OpenGL render API into
 // the sphere's texture (the film comes from scripts/make-demo-content --bench-film), and the same
 // film on the mesh of each other layout (counter "x_sphere": the ratio to the equirectangular
-// sphere; the goal is at most 1.2); and the room left alone, drawn only when its picture changes,
-// as the window draws.
+// sphere; the goal is at most 1.2), and all of them in turn on the same playing film, one frame
+// each, for a ratio a changing machine load does not bend; and the room left alone, drawn only
+// when its picture changes, as the window draws.
 // Off screen through EGL, so it runs on any machine with Mesa (llvmpipe without a GPU).
 
 #include <benchmark/benchmark.h>
@@ -92,6 +93,7 @@ std::filesystem::path BenchFilm() {
 }
 
 VideoPlayer* g_player = nullptr;
+MeshRenderer* g_filmRenderer = nullptr;
 // The film's mesh and whether beyond its picture is black (a 180° film), set by each case.
 MeshKind g_filmMesh = MeshKind::SphereInside;
 bool g_filmBlackOutside = false;
@@ -104,6 +106,7 @@ void BuildFilm(Scene& scene) {
     renderer.mesh = g_filmMesh;
     renderer.material = std::make_shared<Material>();
     renderer.material->blackOutsidePicture = g_filmBlackOutside;
+    g_filmRenderer = &renderer;
     g_player = &scene.CreateRoot("Player").AddComponent<VideoPlayer>();
     g_player->targetMaterials.push_back(renderer.material);
 }
@@ -233,6 +236,61 @@ void BM_Film4K(benchmark::State& state, MeshKind mesh, bool blackOutside) {
     if (mesh == MeshKind::SphereInside) g_sphereSeconds = seconds;
     if (g_sphereSeconds > 0) state.counters["x_sphere"] = seconds / g_sphereSeconds;
 }
+// The same playing film drawn on every layout in turn, one frame each per iteration, so that a
+// machine whose load changes meanwhile weighs on every layout alike: "x_sphere_LAYOUT" is the
+// layout's total frame time over the sphere's in the same iterations (the goal: at most 1.2).
+void BM_Film4KLayoutsInTurn(benchmark::State& state) {
+    struct Layout {
+        const char* name;
+        MeshKind mesh;
+        bool blackOutside;
+    };
+    constexpr Layout kLayouts[] = {{"sphere", MeshKind::SphereInside, false},
+                                   {"halfsphere", MeshKind::HalfSphereInside, true},
+                                   {"fisheye", MeshKind::FisheyeInside, true},
+                                   {"cubemap", MeshKind::CubemapInside, false}};
+    if (!std::filesystem::exists(BenchFilm())) {
+        state.SkipWithError("no bench film: scripts/bench makes it (scripts/make-demo-content --bench-film)");
+        return;
+    }
+    g_filmMesh = MeshKind::SphereInside;
+    g_filmBlackOutside = false;
+    Bench bench(BuildFilm);
+    MpvOptions options;
+    options.output = VideoOutput::OpenGL;
+    bench.engine.SetVideoBackendFactory([options] { return std::make_unique<MpvVideoBackend>(options); });
+    g_player->onReady = [] { g_player->Play(); };
+    if (!g_player->Load("file://" + BenchFilm().string()).empty()) {
+        state.SkipWithError("the player refused the bench film");
+        return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (g_player->State() != VideoState::Playing && std::chrono::steady_clock::now() < deadline)
+        bench.engine.RunFrame(kFrameTime);
+    for (int i = 0; i < 30; ++i) bench.engine.RunFrame(kFrameTime);
+    if (g_player->State() != VideoState::Playing) {
+        state.SkipWithError("the bench film does not play");
+        return;
+    }
+    MeshRenderer& film = *g_filmRenderer;
+    double seconds[std::size(kLayouts)] = {};
+    for (auto _ : state)
+        for (std::size_t k = 0; k < std::size(kLayouts); ++k) {
+            film.mesh = kLayouts[k].mesh;
+            film.material->blackOutsidePicture = kLayouts[k].blackOutside;
+            const auto start = std::chrono::steady_clock::now();
+            bench.engine.RunFrame(kFrameTime);
+            glFinish();
+            seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    const double frames = static_cast<double>(state.iterations());
+    for (std::size_t k = 0; k < std::size(kLayouts); ++k) {
+        state.counters[std::string("ms_") + kLayouts[k].name] = seconds[k] / frames * 1000;
+        if (k > 0) state.counters[std::string("x_sphere_") + kLayouts[k].name] = seconds[k] / seconds[0];
+    }
+}
+BENCHMARK(BM_Film4KLayoutsInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK_CAPTURE(BM_Film4K, equirect360, MeshKind::SphereInside, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Film4K, halfsphere180, MeshKind::HalfSphereInside, true)
     ->Unit(benchmark::kMillisecond)

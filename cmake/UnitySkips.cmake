@@ -12,6 +12,7 @@ set(quenby_unity_skips
   src/catalog/ContentDetails.cpp
   src/catalog/ContentSelector.cpp
   src/catalog/ContentSelectorNoVR.cpp
+  src/playback/TransportControl.cpp
   src/platform/gl/MeshPainter.cpp
   src/platform/gl/TextLayout.cpp
   src/platform/gl/UiPainter.cpp
@@ -25,6 +26,7 @@ set(quenby_unity_skips
   tests/app/StateOrderTest.cpp
   tests/app/UnusableAnswerTest.cpp
   tests/catalog/PhoneCatalogTest.cpp
+  tests/e2e/GroupViewingTest.cpp
   tests/e2e/PhoneTest.cpp
   tests/e2e/PlaybackTest.cpp
   tests/e2e/StartFaultTest.cpp

@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
     app.add_option("--public-url", options.publicUrl,
                    "Base of the media addresses in the catalog [default: https://HOST:PORT of --listen,\n"
                    "localhost for 0.0.0.0 or ::]");
+    app.add_option("--mqtt", options.mqtt,
+                   "MQTT broker of group viewing, mqtt://HOST:PORT: the console lists the players on it and\n"
+                   "starts a film on several at once [default: none, no group viewing]");
     app.add_option("--threads", options.threads,
                    "Threads running the connections [default: 0, one per processor, at most 4]");
     app.add_option("--max-connections", options.maxConnections,

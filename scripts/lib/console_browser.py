@@ -1,11 +1,11 @@
 """Drives the operator console in headless Chromium over its DevTools protocol (on a pipe, so no
 port is opened) against a running quenby-server, as an operator would: a wrong password refused,
 sign-in, the players' votes beside each content, a title edited, a change without the CSRF token refused, a film uploaded and removed.
-After each step the player API must show the change. Screenshots of the console go into
---screenshots when given.
+After each step the player API must show the change. Then the group page starts a film on the players
+of --group at once. Screenshots of the console go into --screenshots when given.
 
 Usage: console_browser.py --url https://localhost:PORT --content DIR --password P --film FILE
-       [--screenshots DIR]
+       --group ID,ID,ID [--screenshots DIR]
 """
 
 import argparse
@@ -167,6 +167,36 @@ def check(condition, what):
     print("console-browser: " + what)
 
 
+def group_viewing(browser, options, shots):
+    """The group page: the three players online, one film started on all of them, which then play
+    within a frame of each other, each device's direction drawn over the film's frame."""
+    devices = options.group.split(",")
+    browser.send("Page.navigate", url=options.url + "/console/group.html")
+    rows = " && ".join("!!document.querySelector('#devices tr[data-device=\"%s\"] input:not([disabled])')" % device
+                       for device in devices)
+    browser.wait_for("document.readyState === 'complete' && " + rows, "the three players online")
+    check(True, "the group page lists the three players online")
+    film = browser.evaluate("[...document.getElementById('film').options]"
+                            ".find((option) => option.text.includes('Festival Night 360')).value")
+    browser.evaluate("document.getElementById('film').value = %s; " % js(film) +
+                     " ".join("document.querySelector('#devices tr[data-device=\"%s\"] input').click();" % device
+                              for device in devices) +
+                     " document.getElementById('start-button').click()")
+    within_a_frame = " && ".join(
+        "(() => { const row = document.querySelector('#devices tr[data-device=\"%s\"]');"
+        " return row.cells[3].textContent === 'playing' && Math.abs(parseFloat(row.cells[6].textContent)) < 42; })()"
+        % device for device in devices)
+    browser.wait_for(within_a_frame, "the three players playing in step")
+    check(True, "a film started on three players at once plays on each within a frame of the group")
+    if shots:
+        browser.screenshot(os.path.join(shots, "console-group.png"))
+        browser.wait_for("document.getElementById('looking').dataset.frame === %s" % js(film), "the film's frame")
+        browser.screenshot(os.path.join(shots, "console-group-looking.png"), "#looking")
+    browser.evaluate("document.getElementById('stop').click()")
+    browser.wait_for("document.getElementById('group-state').textContent === 'No group is playing.'",
+                     "the group's stop")
+
+
 def run(options):
     ca_file = os.path.join(options.content, "tls", "ca.pem")
     shots = options.screenshots
@@ -235,6 +265,11 @@ def run(options):
         browser.wait_for("document.querySelectorAll('#catalog tbody tr').length === %d" % before, "the removal")
         check(added not in player_names(options.url, ca_file), "the removed film is gone from the player API")
 
+        group_viewing(browser, options, shots)
+
+        browser.send("Page.navigate", url=options.url + "/console/")
+        browser.wait_for("document.readyState === 'complete' && !document.getElementById('sign-out').hidden",
+                         "the catalog page again")
         browser.evaluate("document.getElementById('sign-out').click()")
         browser.wait_for("!document.getElementById('sign-in').hidden", "the sign-in form after signing out")
         status = browser.evaluate("fetch('/console/api/catalog').then((answer) => answer.status)")
@@ -250,6 +285,7 @@ def main():
     parser.add_argument("--content", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--film", required=True)
+    parser.add_argument("--group", required=True, help="the device ids of the players on MQTT, comma-separated")
     parser.add_argument("--screenshots")
     options = parser.parse_args()
     try:

@@ -1,12 +1,13 @@
 # Sourced by scripts/demo and scripts/demo-tour:
-#   start_server QUENBY_SERVER CONTENT LISTEN LOG
+#   start_server QUENBY_SERVER CONTENT LISTEN LOG [MORE OPTIONS...]
 # starts quenby-server on the content folder CONTENT at LISTEN (HOST:PORT, port 0: a free one),
 # its output appended to LOG, and returns once it listens, with its pid in `server` and its port
 # in `port`. A server that cannot start (its port is taken, the folder is wrong) or gives no
 # address within 10 s: its log and a line naming the cause on standard error, and status 1.
 start_server() {
   local program="$1" content="$2" listen="$3" log="$4"
-  "$program" --content "$content" --listen "$listen" >>"$log" 2>&1 &
+  shift 4
+  "$program" --content "$content" --listen "$listen" "$@" >>"$log" 2>&1 &
   server=$!
   port=""
   for _ in $(seq 1 100); do

@@ -2,7 +2,7 @@
 set(text "// Made by server/console/embed.cmake from the files of server/console/.\n")
 string(APPEND text "#include \"core/ConsoleAssets.h\"\n\nnamespace QuenbyServer {\n\nnamespace {\n\n")
 string(APPEND text "constexpr ConsoleAsset kAssets[] = {\n")
-foreach(name index.html console.css console.js)
+foreach(name index.html console.css console.js group.html group.js)
   file(READ ${DIR}/${name} body)
   string(REGEX REPLACE "^.*\\." "" extension ${name})
   if(extension STREQUAL "html")

@@ -179,7 +179,11 @@ ApiReply ApiHandlers::RegisterDevice(const ApiRequest& request) const {
             throw ApiError(kBadRequest, "data.imei must not be empty");
         }
         const std::string name = TextMember(data, "name", "data.name");
-        return Reply{{"device_id", m_store.RegisterDevice(imei, name)}};
+        const int id = m_store.RegisterDevice(imei, name);
+        if (onRegistered) {
+            onRegistered(imei, name);
+        }
+        return Reply{{"device_id", id}};
     });
 }
 

@@ -26,6 +26,8 @@ public:
 
     // POST /api, request_type "device_registration": data {"imei", "name"} → data {"device_id"}.
     ApiReply RegisterDevice(const ApiRequest& request) const;
+    // Told of every registration (the device's own id, its name); set before serving.
+    std::function<void(const std::string& deviceId, const std::string& name)> onRegistered;
 
     // POST /contents/api, request_type "list": data {"owner_id", "tags"} → data {"contents": records}.
     // "tags" holds tags separated by commas or spaces; when not empty, only contents carrying all

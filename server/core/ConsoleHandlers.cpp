@@ -12,6 +12,7 @@
 #include "core/CatalogWriter.h"
 #include "core/ConsoleAssets.h"
 #include "core/FilmImport.h"
+#include "core/GroupConsole.h"
 #include "core/MediaLibrary.h"
 #include "core/ServerLog.h"
 #include "core/Store.h"
@@ -217,6 +218,9 @@ HttpResponse ConsoleHandlers::Call(const HttpRequest& request) const {
     }
     if (post && request.path.starts_with("/console/api/catalog/")) {
         return Change(request);
+    }
+    if (m_settings.group && GroupConsole::Serves(request.path)) {
+        return Ok(m_settings.group->Handle(request));
     }
     if (post && request.path == kFilms) {
         return AddFilm(request);

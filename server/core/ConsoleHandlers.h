@@ -11,6 +11,7 @@
 
 namespace QuenbyServer {
 
+class GroupConsole;
 class MediaLibrary;
 class Store;
 
@@ -27,6 +28,7 @@ class Store;
 //                                     record uses them
 //   POST /console/api/films           the film's bytes as the body, its percent-encoded file name
 //                                     in X-File-Name: imported as `--add-film` does
+//   /console/api/group…               group viewing (GroupConsole)
 // Every change answers the catalog's data as it is after the change. Every call but sign-in needs
 // the session cookie, and every POST but sign-in the session's CSRF token in the header
 // X-CSRF-Token. Every change goes through CatalogWriter, and the live catalog takes it at once.
@@ -40,6 +42,7 @@ public:
         std::filesystem::path contentDir;
         std::filesystem::path uploadDir;  // uploads arrive here, on the content folder's disk
         std::uint64_t uploadLimit = 0;    // bytes
+        GroupConsole* group = nullptr;    // group viewing's calls, /console/api/group…
     };
 
     ConsoleHandlers(ConsoleSessions& sessions, LiveCatalog& catalog, const MediaLibrary& media, Store& store,

@@ -10,6 +10,8 @@
 
 #include "core/ApiHandlers.h"
 #include "core/ConsoleHandlers.h"
+#include "core/GroupConsole.h"
+#include "core/GroupHub.h"
 #include "core/LiveCatalog.h"
 #include "core/MediaAnswer.h"
 #include "core/MediaLibrary.h"
@@ -133,8 +135,10 @@ struct ContentServer::Impl {
           catalog(serverCatalog),
           media(serverMedia),
           consoleSessions([file = options.OperatorPasswordFile()] { return OperatorPassword::Load(file); }),
+          groupHub(options.mqtt.empty() ? nullptr : std::make_unique<GroupHub>(BrokerAddress::Parse(options.mqtt))),
+          groupConsole(groupHub.get(), catalog),
           console(consoleSessions, catalog, media, store,
-                  {options.contentDir, options.UploadDir(), options.maxUploadMib * 1024 * 1024}),
+                  {options.contentDir, options.UploadDir(), options.maxUploadMib * 1024 * 1024, &groupConsole}),
           engine(
               options.EngineSettings(), [this](SSL_CTX& context) { SetUpTls(context, options); },
               [this](HttpRequest request, HttpsEngine::Respond respond) { Handle(std::move(request), respond); },
@@ -158,6 +162,9 @@ struct ContentServer::Impl {
     LiveCatalog& catalog;
     const MediaLibrary& media;
     ConsoleSessions consoleSessions;
+    // Group viewing: no hub without a broker (the console then says it needs one).
+    std::unique_ptr<GroupHub> groupHub;
+    GroupConsole groupConsole;
     ConsoleHandlers console;
     std::string publicUrl;
     std::optional<ApiHandlers> handlers;
@@ -262,6 +269,11 @@ int ContentServer::Bind() {
     }
     m_impl->publicUrl = m_impl->options.PublicUrl(port);
     m_impl->handlers.emplace(m_impl->store, m_impl->catalog, m_impl->publicUrl);
+    if (GroupHub* hub = m_impl->groupHub.get()) {
+        m_impl->handlers->onRegistered = [hub](const std::string& deviceId, const std::string& name) {
+            hub->Registered(deviceId, name);
+        };
+    }
     return port;
 }
 

@@ -1,5 +1,7 @@
 #include "core/ServerOptions.h"
 
+#include "core/GroupHub.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -105,6 +107,9 @@ void ServerOptions::Check() const {
     if (maxUploadMib < 1 || maxUploadMib > (std::uint64_t{1} << 30)) {
         throw std::invalid_argument("--max-upload-mib " + std::to_string(maxUploadMib) +
                                     ": expected 1 to 1073741824 (MiB)");
+    }
+    if (!mqtt.empty()) {
+        BrokerAddress::Parse(mqtt);
     }
     const std::pair<const char*, double> timeouts[] = {
         {"--handshake-timeout", handshakeTimeout}, {"--head-timeout", headTimeout}, {"--body-timeout", bodyTimeout},

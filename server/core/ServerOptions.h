@@ -38,6 +38,7 @@ struct ServerOptions {
     double idleTimeout = 60;
     double sendTimeout = 30;
     std::uint64_t maxUploadMib = 16384;  // largest film the console takes
+    std::string mqtt{};                  // the broker of group viewing, mqtt://HOST:PORT; empty: none
 
     std::filesystem::path CatalogFile() const;
     std::filesystem::path MediaDir() const;

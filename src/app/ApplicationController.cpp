@@ -140,9 +140,7 @@ bool ApplicationController::AdvanceCountdown() {
 
 void ApplicationController::OpenDirectFilm(const std::string& argument) {
     Platform::Guard([&] {
-        const DirectFilm film = DirectFilm::Of(argument);
-        // The film's own address plays, never a local copy.
-        GeneralData::isOnline = true;
+        const DirectFilm film = DirectFilm::Of(argument, GeneralData::caFile);
         // A name that tells nothing leaves the layout to the frame's shape, once the film is open.
         const ViewLayout layout = film.layout.value_or(ViewLayout{});
         auto& item = GetEngine().ActiveScene().CreateRoot("Direct film").AddComponent<ContentSelector>();

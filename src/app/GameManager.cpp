@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "catalog/DirectFilm.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "input/ClickedButton.h"
@@ -280,6 +281,7 @@ void GameManager::DeliverMessage(EntityMessage msg, const MessageData& data, flo
 void GameManager::Update() {
     Platform::Guard([&] {
         DownloadManager::Update();
+        PlayDropped();
         PlayDirectFilmWhenReady();
         if (State() == EntityState::GAMEMANAGER_CountdownToExit && AdvanceCountdown())
             EntityDB::SendMessage(EntityType::GameManager, "", EntityMessage::GENERIC_Quit);
@@ -291,6 +293,19 @@ void GameManager::Update() {
                 GetEngine().Quit();
         }
     });
+}
+
+// A film dropped on the window (by someone at the desktop the headset's picture is mirrored on)
+// plays in the headset over the room, which comes back at its end. Before the room is there, the
+// log says why it is not played.
+void GameManager::PlayDropped() {
+    const auto film = DirectFilm::FirstFilm(GetEngine().GetInput().DroppedFiles());
+    if (!film) return;
+    if (State() == EntityState::GAMEMANAGER_CatalogNavigation && GeneralData::directFilm.empty())
+        OpenDirectFilm(*film);
+    else
+        Utils::DebugLog("GameManager: the film dropped on the window, " + *film +
+                        ", is not played: the headset plays a dropped film over its room only");
 }
 
 // ---- the video pre-download ----

@@ -62,6 +62,7 @@ private:
     // The catalog has arrived: offer the pre-download when there is something to fetch (online,
     // Oculus flavour), otherwise go to the catalog.
     void CatalogArrived();
+    void PlayDropped();
 };
 
 }  // namespace Quenby

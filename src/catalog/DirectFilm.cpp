@@ -92,7 +92,7 @@ std::optional<std::string> DirectFilm::FirstFilm(const std::vector<std::string>&
     return film == paths.end() ? std::nullopt : std::optional(*film);
 }
 
-DirectFilm DirectFilm::Of(const std::string& argument) {
+DirectFilm DirectFilm::Of(const std::string& argument, const std::string& caFile) {
     DirectFilm film;
     std::string address, name, localPath;
     if (IsHttpsFilm(argument)) {
@@ -113,8 +113,8 @@ DirectFilm DirectFilm::Of(const std::string& argument) {
     film.folder = address.substr(0, slash + 1);
     film.fileName = address.substr(slash + 1);
     film.title = std::filesystem::path(name).stem().string();
-    // An address's side data would be read over the network before the film opens: only a file's is.
-    if (!localPath.empty()) film.layout = LayoutOfSideData(Platform::FilmSideData::Read(localPath));
+    film.layout = LayoutOfSideData(localPath.empty() ? Platform::FilmSideData::ReadAddress(address, caFile)
+                                                     : Platform::FilmSideData::Read(localPath));
     if (film.layout) {
         film.layoutSource = "side data";
     } else if ((film.layout = LayoutOfName(name))) {

@@ -26,8 +26,9 @@ struct DirectFilm {
     static bool Names(const std::string& argument);
     // The first of `paths` (files dropped on the window) that names a film.
     static std::optional<std::string> FirstFilm(const std::vector<std::string>& paths);
-    // The film `argument` names; throws, with the argument, when it names none.
-    static DirectFilm Of(const std::string& argument);
+    // The film `argument` names; throws, with the argument, when it names none. An address's side
+    // data are read over the network (trusting `caFile` too), within FilmSideData's bounds.
+    static DirectFilm Of(const std::string& argument, const std::string& caFile = "");
     // The layout of a film named as films are commonly named: tokens (the parts between
     // punctuation, compared without case) "360", "180"/"VR180", "fisheye", "eac", "TB"/"OU"/"3dv"
     // (top and bottom), "LR"/"SBS"/"3dh" (side by side), "3D" for a 3D film on the flat screen.

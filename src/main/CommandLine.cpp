@@ -111,8 +111,9 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     app.add_option("LINK", link,
                    "A quenby:// link to open, as with --deeplink (the desktop's link handler runs quenby LINK); or a "
                    "film, a file or an https:// address, to play directly (the phone's flavour unless --modality "
-                   "says; Back or the film's end ends the run); its layout comes from a file's own spherical and "
-                   "stereo metadata, else from its name (_360, _180, _fisheye, _eac, _TB, _SBS, _3D_SBS, ...), else "
+                   "says; Back or the film's end ends the run); its layout comes from the film's own spherical and "
+                   "stereo metadata (an address's read first, within 5 s), else from its name (_360, _180, _fisheye, "
+                   "_eac, _TB, _SBS, _3D_SBS, ...), else "
                    "from the frame's shape (2:1 is 360 degrees); its text tracks and a FILE.srt or FILE.vtt beside "
                    "it are its subtitles. A film dropped on the window plays the same way")
         ->option_text("URL|FILE")

@@ -18,6 +18,7 @@
 #include "platform/input/ScriptPlayer.h"
 #include "platform/media/LibavAmbisonicTrack.h"
 #include "platform/mpv/MpvVideoBackend.h"
+#include "platform/mqtt/MqttGroupLink.h"
 #include "platform/mqtt/MqttPushService.h"
 #include "platform/render/ScreenshotAction.h"
 #include "platform/sdl/SdlSoundOutput.h"
@@ -106,6 +107,7 @@ int Run(const CommandLine& options) {
     RouteLog(options, engine.GetFolders());
     const ServerChoice server = ServerChoice::Resolve(options, engine.GetSettings());
     GeneralData::serverUrl = server.server;
+    GeneralData::caFile = server.caFile;
     Platform::DeviceProfile device = Platform::DeviceProfile::For(options.device);
     device.uniqueId = Platform::DeviceIdentity::LoadOrCreate(engine.GetFolders());
     engine.SetDevice(device);
@@ -125,6 +127,10 @@ int Run(const CommandLine& options) {
     if (spatialSound && !options.headless) engine.SetFilmSoundFactory(SpatialSound(server.caFile));
     if (!options.push.empty())
         engine.SetPushService(std::make_unique<Platform::MqttPushService>(
+            engine, *Platform::MqttAddress::Parse(options.push), options.headless));
+    // Group viewing speaks through the same broker.
+    if (!options.push.empty())
+        engine.SetGroupLink(std::make_unique<Platform::MqttGroupLink>(
             engine, *Platform::MqttAddress::Parse(options.push), options.headless));
     Platform::DeepLinkListener& links = engine.GetDeepLinks();
     links.Listen(Platform::DeepLinkListener::DefaultSocketPath());

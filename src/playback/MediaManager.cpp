@@ -204,8 +204,7 @@ void MediaManager::Play(ContentSelector& content) {
     PrepareForPlaying();
     if (GeneralData::buildModality == BuildModality::Cardboard)
         EntityDB::SendMessage("UImanager", "", EntityMessage::GENERIC_Show, UIobjectID::PanelCardboardRecenter);
-    std::string url =
-        GeneralData::isOnline ? content.m_url + content.m_fileName : LocalCache::LocalFileUrl(LocalCopy());
+    std::string url = Streamed() ? content.m_url + content.m_fileName : LocalCache::LocalFileUrl(LocalCopy());
     m_bMediaError = false;
     m_resumeSeekPosition = 0;
     m_normalizedTime = 0;
@@ -225,6 +224,11 @@ void MediaManager::Play(ContentSelector& content) {
     Utils::DebugLog(refused);
     EntityDB::SendMessage("UImanager", "", EntityMessage::UIMANAGER_SetTextInfo, "msg_content_error");
     Callback_OnEnd();
+}
+
+bool MediaManager::Streamed() const {
+    const ContentSelector* content = m_currentContent.Get();
+    return GeneralData::isOnline || (content && content->m_directFilm);
 }
 
 std::string MediaManager::LocalCopy() const {
@@ -348,9 +352,9 @@ void MediaManager::Callback_OnEnd() {
         Platform::VideoPlayer& player = Player();
         if (GetFSMState(EntityState::_MEDIAMANAGER_State, FSMstate::Current) == EntityState::MEDIAMANAGER_Playing) {
             const bool endedEarly = !m_stoppedByUser && player.Position() < player.Duration() - 1000;
-            if (!GeneralData::isOnline && endedEarly) DeleteLocalCopy();
-            // Online, a film that reaches its "end" well before its duration has lost the server.
-            const bool lostServer = GeneralData::isOnline && endedEarly && player.State() == Platform::VideoState::End;
+            if (!Streamed() && endedEarly) DeleteLocalCopy();
+            // Streamed, a film that reaches its "end" well before its duration has lost the server.
+            const bool lostServer = Streamed() && endedEarly && player.State() == Platform::VideoState::End;
             if (lostServer) ReportLostServer();
             RememberOrForgetPosition(lostServer);
             player.Stop();
@@ -402,7 +406,7 @@ void MediaManager::Update() {
         if (m_bMediaError) {
             m_bMediaError = false;
             EntityDB::SendMessage("UImanager", "", EntityMessage::UIMANAGER_SetTextInfo, "msg_content_error");
-            if (!GeneralData::isOnline) DeleteLocalCopy();
+            if (!Streamed()) DeleteLocalCopy();
             Callback_OnEnd();
         }
         if (GetFSMState(EntityState::_MEDIAMANAGER_State, FSMstate::Current) != EntityState::MEDIAMANAGER_Playing)

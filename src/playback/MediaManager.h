@@ -78,6 +78,9 @@ protected:
 
 private:
     void Play(ContentSelector& content);
+    // Whether the film playing comes from its address, not a local copy: online, or a film opened
+    // directly (its own address whatever the catalog's state).
+    bool Streamed() const;
     // The cache file of the current content's video.
     std::string LocalCopy() const;
     void DeleteLocalCopy() const;

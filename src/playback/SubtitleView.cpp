@@ -18,15 +18,20 @@ void SubtitleView::SetOn(bool on) {
 void SubtitleView::Start() { ShowButtons(); }
 
 void SubtitleView::ShowButtons() {
-    const bool on = On();
-    if (Platform::SceneObject* button = m_btnTurnOff.Get()) button->SetActive(on);
-    if (Platform::SceneObject* button = m_btnTurnOn.Get()) button->SetActive(!on);
+    const Platform::VideoPlayer* player = m_player.Get();
+    const bool has = player && player->HasSubtitles(), on = On();
+    auto show = [](Platform::SceneObject* button, bool shown) {
+        if (button && button->ActiveSelf() != shown) button->SetActive(shown);
+    };
+    show(m_btnTurnOff.Get(), has && on);
+    show(m_btnTurnOn.Get(), has && !on);
 }
 
 void SubtitleView::Update() {
     Platform::VideoPlayer* player = m_player.Get();
     Platform::Text* text = m_text.Get();
     Platform::SceneObject* plate = m_plate.Get();
+    ShowButtons();
     if (!player || !text || !plate) return;
     const bool playing =
         player->State() == Platform::VideoState::Playing || player->State() == Platform::VideoState::Paused;

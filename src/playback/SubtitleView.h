@@ -2,7 +2,8 @@
 // Shows the subtitle cue of the film playing: the video player's text on a plate while the film
 // plays or is paused and subtitles are on; the plate is hidden between cues, when they are off and
 // when no film plays. On or off is the stored setting "Subtitles" ("off": off), switched by the
-// transport's two subtitle buttons, of which the one for the other state is shown.
+// transport's two subtitle buttons, of which the one for the other state is shown, and neither
+// for a film without subtitles.
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"

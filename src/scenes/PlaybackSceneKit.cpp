@@ -15,6 +15,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "playback/Camera360Manager.h"
 #include "playback/MediaManager.h"
+#include "playback/GroupViewer.h"
 #include "playback/ResumeOffer.h"
 #include "playback/SubtitleView.h"
 #include "playback/TransportControl.h"
@@ -200,6 +201,9 @@ void PlaybackSceneKit::Build(Scene& scene, SceneObject& canvas, PlaybackLayout l
     media.m_flatScreen = flat.GetHandle();
     media.m_leftCam = EyeAnchor(scene, "LeftEyeAnchor", -kHalfEyeDistance).GetHandle();
     media.m_rightCam = EyeAnchor(scene, "RightEyeAnchor", kHalfEyeDistance).GetHandle();
+
+    GroupViewer& group = scene.CreateRoot("GroupViewer").AddComponent<GroupViewer>();
+    group.m_player = player.GetHandle<VideoPlayer>();
 
     TransportControls(scene, canvas, layout, player);
     ResumeOfferPanel(scene, canvas, layout);

@@ -16,6 +16,7 @@ BuildModality GeneralData::buildModality = BuildModality::Oculus;
 bool GeneralData::isVR = true;
 bool GeneralData::useZephrin = false;
 std::string GeneralData::serverUrl(kDefaultServerUrl);
+std::string GeneralData::caFile;
 bool GeneralData::isOnline = false;
 bool GeneralData::varnEditor = false;
 std::string GeneralData::directFilm;
@@ -109,6 +110,7 @@ void GeneralData::Reset() {
     isVR = true;
     useZephrin = false;
     serverUrl = kDefaultServerUrl;
+    caFile.clear();
     isOnline = false;
     varnEditor = false;
     directFilm.clear();

@@ -32,6 +32,8 @@ public:
     static bool useZephrin;
     // Base of every server request: a secure web address without trailing "/".
     static std::string serverUrl;
+    // A CA file trusted besides the system's for every https:// address (--ca-file); empty: none.
+    static std::string caFile;
     static bool isOnline;
     static bool varnEditor;
     // A film to play directly instead of the catalog (a file or an https:// address); empty: none.

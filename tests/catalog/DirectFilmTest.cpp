@@ -60,8 +60,9 @@ TEST(DirectFilm, SideDataThatSayNothingShownLeaveTheLayoutOpen) {
 }
 
 TEST(DirectFilm, AnAddressKeepsItsQueryOutOfTheName) {
-    const DirectFilm film = DirectFilm::Of("https://cdn.example/films/canyon_180.mp4?v=a/b");
-    EXPECT_EQ(film.folder, "https://cdn.example/films/");
+    // Nothing answers there: its side data are none, and its name tells the layout.
+    const DirectFilm film = DirectFilm::Of("https://127.0.0.1:1/films/canyon_180.mp4?v=a/b");
+    EXPECT_EQ(film.folder, "https://127.0.0.1:1/films/");
     EXPECT_EQ(film.fileName, "canyon_180.mp4?v=a/b");
     EXPECT_EQ(film.title, "canyon_180");
     ASSERT_TRUE(film.layout);

@@ -10,6 +10,7 @@
 #include "platform/render/ImageDecoder.h"
 #include "platform/render/Texture2D.h"
 
+#include "support/LoopbackHttpsServer.h"
 #include "support/PlayerFixture.h"
 #include "support/SideDataFilm.h"
 
@@ -84,6 +85,22 @@ TEST_F(DirectFilmRun, TheFilesSideDataTellTheLayout) {
     }
 }
 
+// An address's side data are read before the film opens (over TLS, trusting --ca-file), so an
+// address whose name tells nothing plays in its layout.
+TEST_F(DirectFilmRun, AnAddressesSideDataTellTheLayout) {
+    const std::filesystem::path film = Dir() / "a.mp4";
+    WriteSideDataFilm(ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4", film,
+                      Platform::FilmProjection::HalfSphere, Platform::FilmStereo::SideBySide);
+    std::ifstream in(film, std::ios::binary);
+    LoopbackHttpsServer server;
+    server.Route("/films/a.mp4", LoopbackReply::Bytes({std::istreambuf_iterator<char>(in), {}}, "video/mp4"));
+    PlayerRun run = Run({"--quit-after", "30", "--ca-file", server.CaFile().string(), server.Url("/films/a.mp4")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(run.log, HasSubstr("view Stereo180 side by side from its side data"));
+    EXPECT_THAT(run.log, HasSubstr("Callback_OnVideoFirstFrameReady"));
+    EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
+}
+
 // The hand-controller flavour shows the film through the headset (landscape, the left eye's half
 // ahead), not in the phone's portrait window.
 TEST_F(DirectFilmRun, TheHandControllerFlavourShowsItInTheHeadset) {
@@ -103,17 +120,28 @@ TEST_F(DirectFilmRun, TheHandControllerFlavourShowsItInTheHeadset) {
     EXPECT_LT(ahead.b, 100);
 }
 
-TEST_F(DirectFilmRun, BackEndsTheRunInEitherFlavour) {
+// Back ends the run well before the film's end: the key in the phone and viewer flavours, the
+// controller's back button in the headset (the film is showing before it is pressed).
+TEST_F(DirectFilmRun, BackEndsTheRunInEveryFlavour) {
     const std::filesystem::path film = ContentServerProcess::ContentDir() / "media" / "test" / "halves-360.mp4";
-    std::ofstream(Dir() / "back.script") << "at 0.3 key back\n";
-    for (const char* modality : {"NoVR", "Cardboard"}) {
-        SCOPED_TRACE(modality);
-        PlayerRun run = Run({"--modality", modality, "--quit-after", "60", "--script", (Dir() / "back.script").string(),
-                             film.string()});
+    struct Case {
+        const char* modality;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"NoVR", "at 0.3 key back\n"},
+        {"Cardboard", "at 0.3 key back\n"},
+        {"Oculus", "at 0 controller connect\nat 0.1 wait film\nat 0.2 controller back\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modality);
+        std::ofstream(Dir() / "back.script") << c.script;
+        PlayerRun run = Run({"--modality", c.modality, "--quit-after", "60", "--script",
+                             (Dir() / "back.script").string(), film.string()});
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_TRUE(run.EndedByApplication()) << run.errors << run.log;
-        // Well before the film's end, at the key.
-        EXPECT_LT(run.SimulatedSeconds(), 1) << run.log;
+        // The test film lasts 3 s.
+        EXPECT_LT(run.SimulatedSeconds(), 2) << run.log;
     }
 }
 

@@ -147,6 +147,20 @@ TEST_F(MediaManagerTest, OfflineItPlaysTheCacheCopy) {
     EXPECT_THAT(Sent(), Contains("UImanager GENERIC_Show PanelCardboardRecenter"));
 }
 
+// A film opened directly (a file or a film dropped over an offline catalog) plays from its own
+// address, and its failure deletes no copy of the catalog's.
+TEST_F(MediaManagerTest, OfflineAFilmOpenedDirectlyPlaysItsOwnAddress) {
+    std::ofstream(LocalCopy()) << "film";
+    GeneralData::isOnline = false;
+    content->m_directFilm = true;
+    Play();
+    EXPECT_THAT(fake->calls, ElementsAre("Load https://cdn/v/film.mp4"));
+    fake->Fail(1, -1004);
+    RunFrames(2);
+    EXPECT_TRUE(std::filesystem::exists(LocalCopy()));
+    EXPECT_EQ(State(), EntityState::MEDIAMANAGER_Stopped);
+}
+
 // The record's subtitle file is added to the film loaded; a local copy, played offline, goes without.
 TEST_F(MediaManagerTest, TheRecordsSubtitlesComeWithTheFilmWhenOnline) {
     content->m_subtitlesUrl = "https://cdn/v/film.vtt";

@@ -39,8 +39,9 @@ protected:
         });
         RunFrames(1);
     }
-    void StartFilm() {
+    void StartFilm(bool withSubtitles = true) {
         ASSERT_EQ(player->Load("https://cdn/film.mp4"), "");
+        fake->hasSubtitles = withSubtitles;
         fake->Open(60000);
         RunFrames(1);
         player->Play();
@@ -78,9 +79,9 @@ TEST_F(SubtitleViewTest, TheCueShowsWhilePlayingOrPausedAndLeavesBetweenCues) {
 }
 
 TEST_F(SubtitleViewTest, TurnedOffTheyStayHiddenAndTheOtherButtonShows) {
+    StartFilm();
     EXPECT_TRUE(turnOff->ActiveSelf());
     EXPECT_FALSE(turnOn->ActiveSelf());
-    StartFilm();
     view->SetOn(false);
     EXPECT_EQ(Shown("Buongiorno"), "");
     EXPECT_FALSE(turnOff->ActiveSelf());
@@ -89,11 +90,31 @@ TEST_F(SubtitleViewTest, TurnedOffTheyStayHiddenAndTheOtherButtonShows) {
 
     // The choice holds for the next playback scene.
     Build("Playback again");
-    EXPECT_FALSE(turnOff->ActiveSelf());
     StartFilm();
+    EXPECT_FALSE(turnOff->ActiveSelf());
+    EXPECT_TRUE(turnOn->ActiveSelf());
     EXPECT_EQ(Shown("Buongiorno"), "");
     view->SetOn(true);
     EXPECT_EQ(Shown("Buongiorno"), "Buongiorno");
+}
+
+// Neither button shows while no film is open or for a film without a subtitle track, whether
+// subtitles are on or off.
+TEST_F(SubtitleViewTest, NoButtonsForAFilmWithoutSubtitles) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        Build(on ? "On" : "Off");
+        view->SetOn(on);
+        EXPECT_FALSE(turnOff->ActiveSelf());
+        EXPECT_FALSE(turnOn->ActiveSelf());
+        StartFilm(false);
+        EXPECT_FALSE(turnOff->ActiveSelf());
+        EXPECT_FALSE(turnOn->ActiveSelf());
+        // The next film has some.
+        StartFilm(true);
+        EXPECT_EQ(turnOff->ActiveSelf(), on);
+        EXPECT_EQ(turnOn->ActiveSelf(), !on);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/OperatorPassword.h"
 #include "core/ServerOptions.h"
 #include "core/ToolRun.h"
+#include "support/server/ConsoleClient.h"
 #include "support/server/RawConnection.h"
 #include "support/server/TempFolder.h"
 #include "support/server/TestContent.h"
@@ -26,38 +27,6 @@ using namespace QuenbyServer;
 namespace {
 
 namespace fs = std::filesystem;
-
-// A signed-in console over HTTPS: its cookie and CSRF token go with every change.
-class Console {
-public:
-    explicit Console(const TestServer& server) : m_client(server.Client()) {
-        const HttpAnswer signIn = m_client.Post("/console/api/sign-in", R"({"password":"secret"})", "application/json");
-        EXPECT_EQ(signIn.status, 200) << signIn.body;
-        const std::string cookie = signIn.Header("Set-Cookie");
-        m_headers = {{"Cookie", cookie.substr(0, cookie.find(';'))},
-                     {"X-CSRF-Token", signIn.Json()["data"]["csrf_token"].get<std::string>()}};
-    }
-
-    HttpAnswer Change(const std::string& call, const std::string& json) {
-        return m_client.Post("/console/api/" + call, json, "application/json", m_headers);
-    }
-
-    HttpAnswer Upload(const std::string& bytes, const std::string& encodedName, bool withToken = true) {
-        TestClient::Headers headers = m_headers;
-        headers.emplace_back("X-File-Name", encodedName);
-        if (!withToken) {
-            headers.erase(headers.begin() + 1);
-        }
-        return m_client.Post("/console/api/films", bytes, "application/octet-stream", headers);
-    }
-
-    // The cookie and the CSRF token, as headers.
-    const TestClient::Headers& Headers() const { return m_headers; }
-
-private:
-    TestClient m_client;
-    TestClient::Headers m_headers;
-};
 
 // The names the player API lists for owner 152, in order.
 std::vector<std::string> PlayerNames(const TestServer& server) {
@@ -99,7 +68,7 @@ protected:
 };
 
 TEST_F(ConsoleUpload, AnUploadedFilmIsInThePlayersCatalogAtOnce) {
-    Console console(m_server);
+    ConsoleClient console(m_server);
     const HttpAnswer added = console.Upload(Film(m_source), "Tower%20Climb%20360.mp4");
     ASSERT_EQ(added.status, 200) << added.body;
     const nlohmann::json last = added.Json()["data"]["contents"].back();
@@ -112,7 +81,7 @@ TEST_F(ConsoleUpload, AnUploadedFilmIsInThePlayersCatalogAtOnce) {
 }
 
 TEST_F(ConsoleUpload, RefusedUploadsLeaveNothingBehind) {
-    Console console(m_server);
+    ConsoleClient console(m_server);
     const std::vector<std::string> before = PlayerNames(m_server);
     const struct {
         const char* what;
@@ -137,7 +106,7 @@ TEST_F(ConsoleUpload, RefusedUploadsLeaveNothingBehind) {
 
 // A client that does not say the length up front is cut off once it passes the bound.
 TEST_F(ConsoleUpload, AChunkedUploadBeyondTheBoundIsCutOff) {
-    const Console console(m_server);
+    const ConsoleClient console(m_server);
     RawConnection connection(m_server.Port());
     std::string head =
         "POST /console/api/films HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
@@ -175,7 +144,7 @@ TEST(ConsoleTwoServers, AChangeThroughOneConsoleReachesTheOtherServer) {
     const CatalogWatcher watcher(second.Catalog(), std::chrono::milliseconds(50));
     ASSERT_EQ(PlayerNames(second).front(), "Night Train");
 
-    Console(first).Change("catalog/edit", R"({"id":1,"name":"Day Train"})");
+    ConsoleClient(first).Change("catalog/edit", R"({"id":1,"name":"Day Train"})");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (PlayerNames(second).front() != "Day Train" && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -184,8 +153,8 @@ TEST(ConsoleTwoServers, AChangeThroughOneConsoleReachesTheOtherServer) {
     EXPECT_EQ(PlayerNames(first).front(), "Day Train");
 
     // Each console's change lands on top of the other's.
-    Console(second).Change("catalog/edit", R"({"id":2,"name":"Harbour"})");
-    const HttpAnswer last = Console(first).Change("catalog/order", R"({"ids":[2,1,3,4]})");
+    ConsoleClient(second).Change("catalog/edit", R"({"id":2,"name":"Harbour"})");
+    const HttpAnswer last = ConsoleClient(first).Change("catalog/order", R"({"ids":[2,1,3,4]})");
     ASSERT_EQ(last.status, 200) << last.body;
     EXPECT_EQ(last.Json()["data"]["contents"][0]["name"], "Harbour");
     EXPECT_EQ(last.Json()["data"]["contents"][1]["name"], "Day Train");

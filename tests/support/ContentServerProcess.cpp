@@ -6,11 +6,20 @@
 
 namespace Quenby::Testing {
 
+namespace {
+std::vector<std::string> Arguments(const std::filesystem::path& storeDir, const std::filesystem::path& contentDir,
+                                   const std::vector<std::string>& moreArgs) {
+    std::vector<std::string> args{"--content", contentDir.string(), "--listen", "127.0.0.1:0", "--db",
+                                  "sqlite:" + (storeDir / "quenby.db").string()};
+    args.insert(args.end(), moreArgs.begin(), moreArgs.end());
+    return args;
+}
+}  // namespace
+
 ContentServerProcess::ContentServerProcess(const std::filesystem::path& storeDir,
-                                           const std::filesystem::path& contentDir)
-    : m_process(std::string(QUENBY_BINARY_DIR) + "/quenby-server",
-                {"--content", contentDir.string(), "--listen", "127.0.0.1:0", "--db",
-                 "sqlite:" + (storeDir / "quenby.db").string()}) {
+                                           const std::filesystem::path& contentDir,
+                                           const std::vector<std::string>& moreArgs)
+    : m_process(std::string(QUENBY_BINARY_DIR) + "/quenby-server", Arguments(storeDir, contentDir, moreArgs)) {
     // The start line comes once the socket is bound, and names the port actually taken.
     auto started = m_process.WaitForLine(std::regex(R"(media at (https://127\.0\.0\.1:\d+)/media/)"));
     if (!started)

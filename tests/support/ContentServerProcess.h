@@ -12,9 +12,10 @@ namespace Quenby::Testing {
 
 class ContentServerProcess {
 public:
-    // Serves `contentDir` (by default the demo content of the run).
+    // Serves `contentDir` (by default the demo content of the run), with `moreArgs` after the others.
     explicit ContentServerProcess(const std::filesystem::path& storeDir,
-                                  const std::filesystem::path& contentDir = ContentDir());
+                                  const std::filesystem::path& contentDir = ContentDir(),
+                                  const std::vector<std::string>& moreArgs = {});
 
     // The content folder made once per test run (scripts/make-demo-content).
     static std::filesystem::path ContentDir();

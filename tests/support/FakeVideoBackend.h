@@ -16,10 +16,12 @@ public:
     // "Load URL", "Play", "Pause", "Stop", "Unload", "SeekTo MS", "SoundTrack on|off", in order.
     std::vector<std::string> calls;
     int position = 0, duration = 0, width = 0, height = 0;
+    double speed = 1;
     // Load answers this (empty: accepted).
     std::string refusal;
     // The subtitle cue due now, and the files added ("AddSubtitles URL" is also a call).
     std::string subtitleText;
+    bool hasSubtitles = false;
 
     // Scripted events, delivered by the player's next Poll.
     void Open(int durationMs, int videoWidth = 1920, int videoHeight = 1080) {
@@ -52,12 +54,14 @@ public:
         position = milliseconds;
     }
     void SetSoundTrack(bool on) override { calls.push_back(on ? "SoundTrack on" : "SoundTrack off"); }
+    void SetSpeed(double rate) override { speed = rate; }
     int PositionMs() const override { return position; }
     int DurationMs() const override { return duration; }
     int VideoWidth() const override { return width; }
     int VideoHeight() const override { return height; }
     void AddSubtitles(const std::string& url) override { calls.push_back("AddSubtitles " + url); }
     std::string SubtitleText() const override { return subtitleText; }
+    bool HasSubtitles() const override { return hasSubtitles; }
     std::vector<Platform::VideoEvent> TakeEvents() override { return std::exchange(m_events, {}); }
     bool DrawFrame(Platform::Texture2D&) override { return false; }
     bool RenderToFramebuffer(const Platform::GlFramebuffer&) override { return false; }

@@ -33,9 +33,10 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
-    ContentServerProcess& StartServer(const std::filesystem::path& content = ContentServerProcess::ContentDir()) {
+    ContentServerProcess& StartServer(const std::filesystem::path& content = ContentServerProcess::ContentDir(),
+                                      const std::vector<std::string>& moreArgs = {}) {
         std::filesystem::create_directories(m_dir / "server-store");
-        return m_server.emplace(m_dir / "server-store", content);
+        return m_server.emplace(m_dir / "server-store", content, moreArgs);
     }
     const ContentServerProcess& Server() const { return *m_server; }
     // The options that point the player at the running content server.

@@ -21,6 +21,7 @@
 #include "platform/services/DeepLinkListener.h"
 #include "platform/services/DeviceProfile.h"
 #include "platform/services/Folders.h"
+#include "platform/services/GroupLink.h"
 #include "platform/services/PushService.h"
 #include "platform/services/ScreenSettings.h"
 #include "platform/services/ShareSheet.h"
@@ -137,6 +138,9 @@ public:
     // NoPushService unless a backend is set.
     PushService& GetPushService() { return *m_pushService; }
     void SetPushService(std::unique_ptr<PushService> service) { m_pushService = std::move(service); }
+    // NoGroupLink unless a backend is set.
+    GroupLink& GetGroupLink() { return *m_groupLink; }
+    void SetGroupLink(std::unique_ptr<GroupLink> link) { m_groupLink = std::move(link); }
 
 private:
     friend class Component;
@@ -222,6 +226,7 @@ private:
     std::unique_ptr<Clipboard> m_clipboard;
     std::unique_ptr<ShareSheet> m_shareSheet;
     std::unique_ptr<PushService> m_pushService;
+    std::unique_ptr<GroupLink> m_groupLink = std::make_unique<NoGroupLink>();
 };
 
 }  // namespace Quenby::Platform

@@ -1,5 +1,6 @@
 #include "platform/media/FilmSideData.h"
 
+#include <chrono>
 #include <cstdint>
 
 extern "C" {
@@ -53,21 +54,11 @@ struct InputCloser {
     ~InputCloser() { avformat_close_input(&context); }
 };
 
-}  // namespace
-
-FilmSideData FilmSideData::Read(const std::string& path) {
+// The side data of the first video stream of an opened input.
+FilmSideData SideDataOf(const AVFormatContext& input) {
     FilmSideData facts;
-    InputCloser input;
-    // "file:" keeps a name that looks like another protocol ("http:…") a plain file.
-    const int opened = avformat_open_input(&input.context, ("file:" + path).c_str(), nullptr, nullptr);
-    if (opened < 0) {
-        char why[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(opened, why, sizeof why);
-        Log::Warning("cannot read the picture's side data of " + path + ": " + why);
-        return facts;
-    }
-    for (unsigned i = 0; i < input.context->nb_streams; ++i) {
-        const AVStream* stream = input.context->streams[i];
+    for (unsigned i = 0; i < input.nb_streams; ++i) {
+        const AVStream* stream = input.streams[i];
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         std::size_t size = 0;
@@ -82,6 +73,89 @@ FilmSideData FilmSideData::Read(const std::string& path) {
         break;
     }
     return facts;
+}
+
+std::string WhyNotRead(int error) {
+    char why[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, why, sizeof why);
+    return why;
+}
+
+// Stops a network read once it has taken its time or its bytes (those read through `io`, while
+// it is open).
+struct ReadLimit {
+    std::chrono::steady_clock::time_point deadline;
+    std::int64_t bytes;
+    const AVIOContext* io = nullptr;
+    bool hit = false;
+
+    static int Reached(void* self) {
+        auto* limit = static_cast<ReadLimit*>(self);
+        limit->hit = limit->hit || std::chrono::steady_clock::now() > limit->deadline ||
+                     (limit->io && limit->io->bytes_read > limit->bytes);
+        return limit->hit ? 1 : 0;
+    }
+};
+
+// The network input the header is read from, ours to close (libavformat frees its buffer while
+// closing the connection, which asks the limit again: the limit no longer looks at it by then).
+struct NetworkInput {
+    ReadLimit& limit;
+    AVIOContext* io = nullptr;
+    ~NetworkInput() {
+        limit.io = nullptr;
+        avio_closep(&io);
+    }
+};
+
+}  // namespace
+
+FilmSideData FilmSideData::Read(const std::string& path) {
+    InputCloser input;
+    // "file:" keeps a name that looks like another protocol ("http:…") a plain file.
+    const int opened = avformat_open_input(&input.context, ("file:" + path).c_str(), nullptr, nullptr);
+    if (opened < 0) {
+        Log::Warning("cannot read the picture's side data of " + path + ": " + WhyNotRead(opened));
+        return {};
+    }
+    return SideDataOf(*input.context);
+}
+
+FilmSideData FilmSideData::ReadAddress(const std::string& address, const std::string& caFile,
+                                       FilmNetworkBounds bounds) {
+    if (!address.starts_with("https://")) {
+        Log::Warning("not reading the picture's side data of " + address + ": only https:// addresses are read");
+        return {};
+    }
+    auto fail = [&](const ReadLimit& limit, int error) {
+        Log::Warning("cannot read the picture's side data of " + address + ": " +
+                     (limit.hit ? "its header was not read within " + std::to_string(bounds.time.count()) + " ms and " +
+                                      std::to_string(bounds.bytes) + " bytes"
+                                : WhyNotRead(error)));
+        return FilmSideData();
+    };
+    ReadLimit limit{std::chrono::steady_clock::now() + bounds.time, bounds.bytes};
+    const AVIOInterruptCB interrupt{&ReadLimit::Reached, &limit};
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "https,tls,tcp", 0);
+    av_dict_set(&options, "tls_verify", "1", 0);
+    if (!caFile.empty()) av_dict_set(&options, "ca_file", caFile.c_str(), 0);
+    av_dict_set(&options, "rw_timeout",
+                std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(bounds.time).count()).c_str(), 0);
+    NetworkInput network{limit};
+    const int connected = avio_open2(&network.io, address.c_str(), AVIO_FLAG_READ, &interrupt, &options);
+    av_dict_free(&options);
+    if (connected < 0) return fail(limit, connected);
+    limit.io = network.io;
+    InputCloser input;
+    input.context = avformat_alloc_context();
+    if (!input.context) return {};
+    input.context->pb = network.io;
+    input.context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    input.context->interrupt_callback = interrupt;
+    const int opened = avformat_open_input(&input.context, address.c_str(), nullptr, nullptr);
+    if (opened < 0) return fail(limit, opened);
+    return SideDataOf(*input.context);
 }
 
 }  // namespace Quenby::Platform

@@ -2,6 +2,8 @@
 // What a film file says of its own picture: the projection in its spherical-video side data and
 // the eyes' layout in its stereo side data, read from the container's header with libavformat.
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,13 @@ namespace Quenby::Platform {
 enum class FilmProjection { Sphere, HalfSphere, Cubemap };
 // How the frame holds the eyes: one picture, or two top and bottom or side by side.
 enum class FilmStereo { Mono, TopBottom, SideBySide };
+
+// How much of a film on the network is read for its side data at most: a header that needs more
+// is given up (none, and the log says so) rather than hold the film back.
+struct FilmNetworkBounds {
+    std::chrono::milliseconds time{5000};
+    std::int64_t bytes = 16 << 20;
+};
 
 struct FilmSideData {
     // Whether the first video stream carries spherical side data at all.
@@ -24,6 +33,12 @@ struct FilmSideData {
     // The side data of the film at `path`, a local file. A file libavformat cannot open, or one
     // without a video stream, has none: the film's failure to play says why, not this.
     static FilmSideData Read(const std::string& path);
+
+    // The side data of the film at `address`, an https:// address, read with libavformat's ranged
+    // requests over verified TLS (trusting `caFile` too, when given) and nothing but https, also
+    // after a redirect. None when it cannot be read within `bounds`.
+    static FilmSideData ReadAddress(const std::string& address, const std::string& caFile,
+                                    FilmNetworkBounds bounds = FilmNetworkBounds());
 };
 
 }  // namespace Quenby::Platform

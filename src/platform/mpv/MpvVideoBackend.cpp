@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 // How mpv says that no audio output would open (it then plays on without sound).
 constexpr std::string_view kNoAudioDevice = "Could not open/initialize audio device";
+// The id of the subtitle track chosen; it has no value while none is.
+constexpr const char* kSubtitleTrack = "current-tracks/sub/id";
 
 // What an mpv end-of-file error means in the player's error codes.
 VideoEvent Failure(int mpvError, const std::string& url) {
@@ -70,6 +72,7 @@ struct MpvVideoBackend::Impl {
     int position = 0, duration = 0, width = 0, height = 0;
     std::string subtitles;  // a file to add once the film is open
     std::string subtitleText;
+    bool subtitleTrack = false;  // mpv has chosen a subtitle track of the film open
     std::vector<std::uint8_t> pixels;
     std::string lastLine;  // mpv's last log line, and how often it came again since
     int repeats = 0;
@@ -170,6 +173,10 @@ struct MpvVideoBackend::Impl {
                                        : "";
                     break;
                 }
+                if (std::string_view(property->name) == kSubtitleTrack) {
+                    subtitleTrack = property->format == MPV_FORMAT_INT64;
+                    break;
+                }
                 if (property->format != MPV_FORMAT_DOUBLE) break;
                 if (phase == Phase::Open && !paused) {
                     lastProgress = Clock::now();
@@ -256,6 +263,7 @@ MpvVideoBackend::MpvVideoBackend(const MpvOptions& options) : m(std::make_unique
         mpv_request_log_messages(m->mpv, "error");
         mpv_observe_property(m->mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
         mpv_observe_property(m->mpv, 0, "sub-text", MPV_FORMAT_STRING);
+        mpv_observe_property(m->mpv, 0, kSubtitleTrack, MPV_FORMAT_INT64);
         mpv_set_wakeup_callback(m->mpv, &Impl::OnWakeup, m.get());
         if (options.output == VideoOutput::Texture) {
             char sw[] = MPV_RENDER_API_TYPE_SW;
@@ -286,6 +294,7 @@ std::string MpvVideoBackend::Load(const std::string& url) {
     m->position = m->duration = m->width = m->height = 0;
     m->subtitles.clear();
     m->subtitleText.clear();
+    m->subtitleTrack = false;
     m->started = false;
     m->SetPause(true);
     m->phase = Impl::Phase::Opening;
@@ -330,6 +339,12 @@ void MpvVideoBackend::SetSoundTrack(bool on) {
                   mpv_error_string(e));
 }
 
+void MpvVideoBackend::SetSpeed(double rate) {
+    if (int e = mpv_set_property_async(m->mpv, 0, "speed", MPV_FORMAT_DOUBLE, &rate); e < 0)
+        Log::Line(std::string("MpvVideoBackend: mpv refused the speed ") + std::to_string(rate) + ": " +
+                  mpv_error_string(e));
+}
+
 int MpvVideoBackend::PositionMs() const {
     m->Refresh();
     return m->position;
@@ -353,6 +368,8 @@ void MpvVideoBackend::AddSubtitles(const std::string& url) {
 }
 
 std::string MpvVideoBackend::SubtitleText() const { return m->phase == Impl::Phase::Open ? m->subtitleText : ""; }
+
+bool MpvVideoBackend::HasSubtitles() const { return m->phase == Impl::Phase::Open && m->subtitleTrack; }
 
 std::vector<VideoEvent> MpvVideoBackend::TakeEvents() {
     {

@@ -49,12 +49,14 @@ public:
     void Unload() override;
     void SeekTo(int milliseconds) override;
     void SetSoundTrack(bool on) override;
+    void SetSpeed(double rate) override;
     int PositionMs() const override;
     int DurationMs() const override;
     int VideoWidth() const override;
     int VideoHeight() const override;
     void AddSubtitles(const std::string& url) override;
     std::string SubtitleText() const override;
+    bool HasSubtitles() const override;
     std::vector<VideoEvent> TakeEvents() override;
     bool DrawFrame(Texture2D& target) override;
     bool RenderToFramebuffer(const GlFramebuffer& target) override;

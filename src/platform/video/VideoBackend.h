@@ -79,6 +79,8 @@ public:
     // Whether the decoder plays the film's sound track (on until told otherwise; kept across
     // loads). Off while the sound is played elsewhere; the film then keeps time by the clock.
     virtual void SetSoundTrack(bool on) = 0;
+    // The rate of playback (1: normal); kept across loads.
+    virtual void SetSpeed(double rate) = 0;
 
     // What the decoder reports now; 0 while it does not know.
     virtual int PositionMs() const = 0;
@@ -93,6 +95,9 @@ public:
     virtual void AddSubtitles(const std::string& url) = 0;
     // The cue's text now, lines separated by "\n"; empty when none is due.
     virtual std::string SubtitleText() const = 0;
+    // Whether the film opened has a subtitle track chosen (its own, one beside it or one added),
+    // so that cues may come.
+    virtual bool HasSubtitles() const = 0;
 
     // The events since the last call, in order.
     virtual std::vector<VideoEvent> TakeEvents() = 0;

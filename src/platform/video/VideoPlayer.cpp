@@ -91,6 +91,10 @@ std::string VideoPlayer::SubtitleText() const {
     return m_backend && m_state != VideoState::NotReady ? m_backend->SubtitleText() : std::string();
 }
 
+bool VideoPlayer::HasSubtitles() const {
+    return m_backend && m_state != VideoState::NotReady && m_backend->HasSubtitles();
+}
+
 void VideoPlayer::StartSpatialSound(const std::string& url, FilmSoundTrack sound) {
     StopSpatialSound();
     const FilmSoundFactory& factory = GetEngine().GetFilmSoundFactory();
@@ -174,6 +178,14 @@ void VideoPlayer::SeekTo(int milliseconds) {
     if (!m_backend || !Seekable(m_state)) return;
     m_backend->SeekTo(std::max(0, milliseconds));
     if (m_sound) m_sound->SeekTo(std::max(0, milliseconds));
+}
+
+void VideoPlayer::SetSpeed(double rate) {
+    if (!m_backend || !std::isfinite(rate)) return;
+    rate = std::clamp(rate, 0.5, 2.0);
+    if (rate == m_speed) return;
+    m_speed = rate;
+    m_backend->SetSpeed(rate);
 }
 
 void VideoPlayer::SeekToFraction(float fraction) {

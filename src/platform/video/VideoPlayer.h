@@ -78,6 +78,10 @@ public:
     void Unload();
     // Only when initialised and Ready, Playing or Paused.
     void SeekTo(int milliseconds);
+    // The rate of playback (1: normal, kept across loads), clamped to [0.5, 2]; only when initialised.
+    // Small changes keep a film in step with others without a jump.
+    void SetSpeed(double rate);
+    double Speed() const { return m_speed; }
     // fraction x duration, only when the duration is above 0 and as SeekTo.
     void SeekToFraction(float fraction);
     // Adds the subtitle file at `url` to the file loaded last, preferred over its own tracks.
@@ -87,6 +91,8 @@ public:
     // The subtitle cue due now (the film's own text track, a file beside a local film or the one
     // added), lines separated by "\n"; empty when none is due or nothing is loaded.
     std::string SubtitleText() const;
+    // Whether the file loaded has a subtitle track to show; false while nothing is loaded.
+    bool HasSubtitles() const;
 
     // Milliseconds; 0 unless Playing, Paused or End.
     int Position() const;
@@ -138,6 +144,7 @@ private:
     // The backend's own track is off (our sound plays it, or is about to).
     bool m_trackOff = false;
     VideoState m_state = VideoState::NotReady;
+    double m_speed = 1;
     // Bumped by every Load and Unload: events collected for an older file are dropped.
     unsigned m_generation = 0;
     bool m_firstFrameSent = false;

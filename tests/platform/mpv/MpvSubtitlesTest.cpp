@@ -56,6 +56,7 @@ protected:
     void PlayAndWatch() {
         for (int frame = 0; frame < 1200 && !ended; ++frame) {
             RunFrames(1);
+            hadSubtitles = hadSubtitles || player->HasSubtitles();
             const std::string text = player->SubtitleText();
             if (!text.empty() && seen.empty()) {
                 seen = text;
@@ -67,6 +68,7 @@ protected:
         ASSERT_TRUE(ended);
     }
     void ExpectCue(const std::string& text) {
+        EXPECT_TRUE(hadSubtitles);
         EXPECT_EQ(seen, text);
         EXPECT_GE(cameAtMs, kCueStartMs - kSlackMs);
         EXPECT_LE(cameAtMs, kCueStartMs + kSlackMs);
@@ -76,6 +78,7 @@ protected:
 
     Platform::VideoPlayer* player = nullptr;
     bool ended = false;
+    bool hadSubtitles = false;
     std::string seen;
     int cameAtMs = -1, wentAtMs = -1;
 };
@@ -144,6 +147,16 @@ TEST_F(MpvSubtitlesTest, TheFilmsOwnTrackOfThePreferredLanguage) {
     ASSERT_EQ(player->Load("file://" + film.string()), "");
     PlayAndWatch();
     ExpectCue("English");
+}
+
+// The transport offers no subtitle buttons for it.
+TEST_F(MpvSubtitlesTest, AFilmWithoutSubtitlesHasNone) {
+    const auto film = Film("harbour.mp4");
+    StartPlayer();
+    ASSERT_EQ(player->Load("file://" + film.string()), "");
+    PlayAndWatch();
+    EXPECT_FALSE(hadSubtitles);
+    EXPECT_EQ(seen, "");
 }
 
 TEST_F(MpvSubtitlesTest, OnlyHttpsAndFileAddressesAreAdded) {
