@@ -77,7 +77,7 @@ void ApplicationController::ShowFailureCause(RemoteCallErrorType r, const std::s
     Platform::Text* label = m_txtFailureCause.Get();
     if (!label || r == RemoteCallErrorType::FirstAttemptsError) return;
     if (r == RemoteCallErrorType::NoError)
-        label->text.clear();
+        label->text = "";
     else
         label->text = GeneralData::serverUrl + ": " + (txtError.empty() ? "no usable answer" : txtError);
 }

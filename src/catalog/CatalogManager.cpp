@@ -146,7 +146,7 @@ void CatalogManager::InitializeUI(bool) {
     for (std::size_t i = 0; i < m_pages.size(); ++i) m_pagesPerCategory[kStripCategories[i]] = m_pages[i];
     for (CategoryType category : kStripCategories) m_numPagesPerCategory[category] = 0;
     m_lightsStartIntensity.clear();
-    for (const auto& light : m_lights) m_lightsStartIntensity.push_back(light ? light.Get()->intensity : 0);
+    for (const auto& light : m_lights) m_lightsStartIntensity.push_back(light ? light.Get()->intensity.Get() : 0);
     SwitchRoomLights(true, true);
     for (const auto* object : {&m_vuvoroDadeMagazine, &m_vuvoroDadeMagazineSh, &m_book, &m_bookSh})
         SetShown(*object, false);

@@ -328,7 +328,7 @@ void CatalogManagerNoVR::DeliverMessage(EntityMessage msg, const MessageData& da
 void CatalogManagerNoVR::OnPlay(const MessageData& data) {
     ContentSelectorNoVR* item = data.AsEntity<ContentSelectorNoVR>();
     if (!item) throw std::runtime_error("GENERIC_Play: the item is gone");
-    Utils::DebugLog("Play: " + (item->m_txtTitle ? item->m_txtTitle->text : item->m_name));
+    Utils::DebugLog("Play: " + (item->m_txtTitle ? item->m_txtTitle->text.Get() : item->m_name));
     if (State() == EntityState::CATALOGMANAGER_WatchingContent) return;
     ToUImanager(EntityMessage::GENERIC_Hide, UIobjectID::PanelQuit);
     EntityDB::SendMessage(EntityType::MediaManager, "", EntityMessage::GENERIC_Play, MessageData(*item));
@@ -606,7 +606,7 @@ void CatalogManagerNoVR::SlideLeftPanel() {
     Platform::RectTransform* rect = m_pnlLeftRectTr.Get();
     if (!rect) return;
     const float target = m_pnlLeftIsOpen ? m_pnlLeftStartOffsetMax.x : m_pnlLeftStartOffsetMax.x - m_pnlOffset;
-    const float x = rect->offsetMax.x;
+    const float x = rect->offsetMax->x;
     if (std::fabs(target - x) > 0.01f) rect->offsetMax = {x + (target - x) * (GetEngine().DeltaTime() * 10), 0};
 }
 

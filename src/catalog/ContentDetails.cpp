@@ -81,8 +81,10 @@ void ContentDetails::SetDetails(ContentSelectorNoVR& item) {
             bar->fillAmount =
                 all > 0 ? static_cast<float>(static_cast<double>(counts[i]) / static_cast<double>(all)) : 0;
     }
-    if (Platform::Text* label = m_txtTitle.Get()) label->text = item.m_txtTitle ? item.m_txtTitle->text : "";
-    if (Platform::Text* label = m_txtInfo.Get()) label->text = item.m_txtInfo ? item.m_txtInfo->text : "";
+    if (Platform::Text* label = m_txtTitle.Get())
+        label->text = item.m_txtTitle ? item.m_txtTitle->text.Get() : std::string();
+    if (Platform::Text* label = m_txtInfo.Get())
+        label->text = item.m_txtInfo ? item.m_txtInfo->text.Get() : std::string();
 }
 
 void ContentDetails::TryAssignThumbnail() {

@@ -10,7 +10,7 @@ void Highlight3Dobject::Activate(bool on) { m_trTarget = on ? m_trOn : m_trOff; 
 
 void Highlight3Dobject::Start() {
     Activate(false);
-    if (Platform::Image* shadow = m_imgShadow.Get()) m_shadowBaseAlpha = shadow->color.a;
+    if (Platform::Image* shadow = m_imgShadow.Get()) m_shadowBaseAlpha = shadow->color->a;
 }
 
 void Highlight3Dobject::Update() {
@@ -32,7 +32,11 @@ void Highlight3Dobject::Update() {
     const Platform::Transform& to = on->GetTransform();
     GetTransform().SetPosition(from.Position() + (to.Position() - from.Position()) * b);
     GetTransform().SetRotation(Platform::Slerp(from.Rotation(), to.Rotation(), b));
-    if (Platform::Image* shadow = m_imgShadow.Get()) shadow->color.a = (1 - 3.5f * b) * m_shadowBaseAlpha;
+    if (Platform::Image* shadow = m_imgShadow.Get()) {
+        Platform::Color color = shadow->color;
+        color.a = (1 - 3.5f * b) * m_shadowBaseAlpha;
+        shadow->color = color;
+    }
 }
 
 }  // namespace Quenby

@@ -61,7 +61,7 @@ void GazeTimeInput::Update() {
             m_reticleTimer = 0;
         }
         Platform::Image* image = m_imgReticleTimer.Get();
-        float fill = image ? image->fillAmount : 0;
+        float fill = image ? image->fillAmount.Get() : 0;
         bool click = AdvanceDwell(fill);
         if (image) image->fillAmount = fill;
         Report(EntityMessage::INPUTMANAGER_SetTouch, click);

@@ -83,7 +83,8 @@ int RunHeadless(Platform::Engine& engine, const CommandLine& options) {
     runtime.SetScript(LoadScript(options));
     Platform::HeadlessRunResult result = runtime.Run();
     engine.SetScreenCapture(nullptr);
-    std::fprintf(stderr, "%s\n", Platform::HeadlessRuntime::Summary(result).c_str());
+    std::fprintf(stderr, "%s\n%s\n", Platform::HeadlessRuntime::Summary(result).c_str(),
+                 Platform::HeadlessRuntime::PictureSummary(result).c_str());
     return ScriptStatus(runtime.Script());
 }
 
@@ -91,7 +92,8 @@ int RunWindow(Platform::Engine& engine, const CommandLine& options) {
     Platform::SdlWindowRuntime runtime(engine, options.quitAfter);
     runtime.SetScript(LoadScript(options));
     Platform::WindowRunResult result = runtime.Run();
-    std::fprintf(stderr, "%s\n", Platform::SdlWindowRuntime::Summary(result).c_str());
+    std::fprintf(stderr, "%s\n%s\n", Platform::SdlWindowRuntime::Summary(result).c_str(),
+                 Platform::SdlWindowRuntime::PictureSummary(result).c_str());
     return ScriptStatus(runtime.Script());
 }
 

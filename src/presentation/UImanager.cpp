@@ -129,11 +129,11 @@ void UImanager::Update() {
 
 void UImanager::AdvanceMessageLine() {
     Platform::Text* line = m_txtMessages.Get();
-    if (!line || line->text.empty()) return;
+    if (!line || line->text->empty()) return;
     if (m_messageTime < m_messagePeriod) {
         m_messageTime += GetEngine().DeltaTime();
     } else {
-        line->text.clear();
+        line->text = "";
         m_messageTime = m_messagePeriod;
     }
 }

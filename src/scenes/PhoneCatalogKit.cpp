@@ -296,8 +296,8 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels, SceneObject& view
         target.Object().Child(0).GetComponent<Text>()->fontSize = kTagFont;
         auto& chip = *target.Object().GetComponent<RectTransform>();
         const float width = ChipWidth(kTags[i]);
-        chip.offsetMin.x = left;
-        chip.offsetMax.x = left + width;
+        chip.offsetMin = Vec2{left, chip.offsetMin->y};
+        chip.offsetMax = Vec2{left + width, chip.offsetMax->y};
         chip.Layout();
         left += width + Theme::Space::kS;
         toCatalog.push_back(&target);
@@ -309,7 +309,7 @@ void PhoneCatalogKit::Build(Scene& scene, SceneObject& panels, SceneObject& view
         selector.m_selection = selection.Object().GetHandle();
         if (i == 0) highlights = &target.Object();
     }
-    tagsRect.offsetMax.x = left + Theme::Space::kS;
+    tagsRect.offsetMax = Vec2{left + Theme::Space::kS, tagsRect.offsetMax->y};
     tagsRect.Layout();
 
     SceneObject& view = SceneKit::Element(canvas, "ListView", Area::Band(0, kTagsBottom));

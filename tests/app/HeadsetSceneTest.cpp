@@ -149,7 +149,7 @@ TEST_P(ViewerFatal, GoesBackToTheStartSceneFiveSecondsAfterTheMessage) {
     server->Route("/contents/api", GetParam().contents);
     Open(BuildModality::Cardboard);
     auto line = Label("txtMessages").GetHandle<Platform::Text>();
-    ASSERT_TRUE(PumpUntil([&] { return !line.Get()->text.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !line.Get()->text->empty(); }));
     EXPECT_EQ(line.Get()->text, GeneralData::GetLocalizedString("msg_problems_downloading_fatal"));
     const float fatalAt = engine.Time();
     ASSERT_TRUE(PumpUntil([&] { return engine.IsSceneLoaded("ModalitySelector"); }));
@@ -228,7 +228,7 @@ TEST_F(PreDownload, AcceptedTheLineCountsTheFilmsAndTheBarFills) {
     float fullest = 0;
     ASSERT_TRUE(PumpUntil([&] {
         if (line.text != lines.back()) lines.push_back(line.text);
-        fullest = std::max(fullest, bar.fillAmount);
+        fullest = std::max(fullest, bar.fillAmount.Get());
         return State() == EntityState::GAMEMANAGER_CatalogNavigation;
     }));
     EXPECT_THAT(lines, ::testing::ElementsAre("1/2", "2/2"));

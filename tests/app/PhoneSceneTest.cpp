@@ -67,7 +67,7 @@ TEST_P(PhoneSequence, KeepsWhatArrivesOrEndsFiveSecondsAfterTheFatalMessage) {
         return;
     }
     auto& line = Label("txtMessages");
-    ASSERT_TRUE(PumpUntil([&] { return !line.text.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !line.text->empty(); }));
     EXPECT_EQ(line.text, GeneralData::GetLocalizedString("msg_problems_downloading_fatal"));
     const float fatalAt = engine.Time();
     ASSERT_TRUE(PumpUntil([&] { return engine.QuitRequested(); }));

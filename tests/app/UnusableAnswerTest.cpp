@@ -57,7 +57,7 @@ TEST_P(UnusableAnswer, IsAFailedCallOfItsStep) {
     Open(c.modality);
 
     auto line = Label("txtMessages").GetHandle<Platform::Text>();
-    ASSERT_TRUE(PumpUntil([&] { return line.Get() && !line.Get()->text.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return line.Get() && !line.Get()->text->empty(); }));
     EXPECT_EQ(line.Get()->text, GeneralData::GetLocalizedString(c.message));
     std::size_t refused = 0;
     for (const auto& request : server->Requests()) refused += request.path == c.refusedPath;

@@ -204,7 +204,7 @@ TEST_P(PhoneCatalogFilter, ShowsTheMatchingItemsInOneColumn) {
             EXPECT_FLOAT_EQ(item->GetTransform().LocalPosition().y, y) << item->m_name;
             y -= catalog->m_contentHeigth;
         }
-    EXPECT_FLOAT_EQ(Object("Contents").GetComponent<Platform::RectTransform>()->offsetMin.y, y);
+    EXPECT_FLOAT_EQ(Object("Contents").GetComponent<Platform::RectTransform>()->offsetMin->y, y);
     RunFrames(1);
     for (ContentSelectorNoVR* item : Items()) EXPECT_EQ(item->Object().ActiveSelf(), item->m_visibleByFilter);
 }

@@ -130,7 +130,7 @@ protected:
     Platform::Texture2D* MonoTexture() const {
         auto* renderer =
             engine.ActiveScene().Find(PlaybackSceneKit::kMonoScreen)->GetComponent<Platform::MeshRenderer>();
-        return renderer->material->mainTexture.get();
+        return renderer->material->mainTexture.Get().get();
     }
 
     std::optional<ContentServerProcess> m_server;

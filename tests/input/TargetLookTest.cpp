@@ -56,8 +56,8 @@ TEST_F(TargetLookTest, EachStateShowsItsColourAfterAnEasedTransition) {
     target->Callback_OnEnter();
     RunFrames(1);
     EXPECT_EQ(look->State(), LookState::Hovered);
-    EXPECT_GT(image->color.r, 0.0f);  // on its way, not there at once
-    EXPECT_LT(image->color.r, 1.0f);
+    EXPECT_GT(image->color->r, 0.0f);  // on its way, not there at once
+    EXPECT_LT(image->color->r, 1.0f);
     Settle();
     EXPECT_TRUE(Shows(image->color, kColours.hovered));
 
@@ -81,26 +81,26 @@ TEST_F(TargetLookTest, EachStateShowsItsColourAfterAnEasedTransition) {
 // The shadow turns into the focus glow while the control is pointed at or pressed, and back when
 // it is left or switched off.
 TEST_F(TargetLookTest, TheFocusGlowShowsWhileTheControlIsPointedAt) {
-    EXPECT_EQ(image->shadow.color.r, 0);
+    EXPECT_EQ(image->shadow->color.r, 0);
     target->Callback_OnEnter();
     RunFrames(1);
-    EXPECT_GT(image->shadow.color.r, 0.0f);  // on its way
-    EXPECT_LT(image->shadow.color.r, 1.0f);
+    EXPECT_GT(image->shadow->color.r, 0.0f);  // on its way
+    EXPECT_LT(image->shadow->color.r, 1.0f);
     Settle();
-    EXPECT_FLOAT_EQ(image->shadow.blur, kGlow.blur);
-    EXPECT_FLOAT_EQ(image->shadow.offset.y, 0);
-    EXPECT_FLOAT_EQ(image->shadow.color.r, 1);
+    EXPECT_FLOAT_EQ(image->shadow->blur, kGlow.blur);
+    EXPECT_FLOAT_EQ(image->shadow->offset.y, 0);
+    EXPECT_FLOAT_EQ(image->shadow->color.r, 1);
     target->Callback_OnClick();
     RunFrames(1);
-    EXPECT_FLOAT_EQ(image->shadow.color.r, 1);
+    EXPECT_FLOAT_EQ(image->shadow->color.r, 1);
     target->SetEnabled(false);
     Settle();
-    EXPECT_FLOAT_EQ(image->shadow.color.r, 0);
-    EXPECT_FLOAT_EQ(image->shadow.offset.y, kRest.offset.y);
+    EXPECT_FLOAT_EQ(image->shadow->color.r, 0);
+    EXPECT_FLOAT_EQ(image->shadow->offset.y, kRest.offset.y);
     target->SetEnabled(true);
     target->Callback_OnExit();
     Settle();
-    EXPECT_FLOAT_EQ(image->shadow.blur, kRest.blur);
+    EXPECT_FLOAT_EQ(image->shadow->blur, kRest.blur);
 }
 
 // A look at rest sleeps; whatever changes its state while it sleeps shows once it has eased:

@@ -52,7 +52,7 @@ protected:
     std::string Shown(const std::string& cue) {
         if (fake) fake->subtitleText = cue;
         RunFrames(1);
-        return plate->ActiveSelf() ? text->text : "";
+        return plate->ActiveSelf() ? text->text.Get() : std::string();
     }
 
     FakeVideoBackend* fake = nullptr;

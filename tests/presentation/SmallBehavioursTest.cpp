@@ -65,11 +65,11 @@ TEST_F(SmallBehavioursTest, BlinkAlphaSwingsAroundItsBaseKeepingTheColour) {
     image.color = {0.2f, 0.4f, 0.6f, 1};
     auto& blink = o.AddComponent<BlinkAlpha>();
     RunFrames(1, 0.25f);
-    EXPECT_NEAR(image.color.a, 0.6f, 1e-5f);
+    EXPECT_NEAR(image.color->a, 0.6f, 1e-5f);
     RunFrames(1, 0.5f);
-    EXPECT_NEAR(image.color.a, 0.4f, 1e-5f);
-    EXPECT_EQ(image.color.r, 0.2f);
-    EXPECT_EQ(image.color.b, 0.6f);
+    EXPECT_NEAR(image.color->a, 0.4f, 1e-5f);
+    EXPECT_EQ(image.color->r, 0.2f);
+    EXPECT_EQ(image.color->b, 0.6f);
     EXPECT_NEAR(blink.m_alpha, 0.4f, 1e-5f);
 }
 

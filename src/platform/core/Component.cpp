@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PictureChanges.h"
 #include "platform/core/SceneObject.h"
 
 namespace Quenby::Platform {
@@ -46,6 +47,7 @@ const std::string& Component::ClassName() const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    PictureChanges::Note();
     m_object->NotifyEnableChange(*this);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/FramePump.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
+#include "platform/core/PictureChanges.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/ClipboardShareSheet.h"
@@ -136,6 +137,7 @@ void Engine::UnloadNow(const std::string& name) {
     std::unique_ptr<Scene> gone = std::move(*it);
     m_scenes.erase(it);
     gone.reset();
+    PictureChanges::Note();
     Log::Line("scene unloaded: " + name);
 }
 
@@ -301,6 +303,7 @@ void Engine::RemoveDestroyedObjects() {
     m_destroyRequests.clear();
     for (const auto& handle : requests)
         if (SceneObject* object = handle.Get()) DestroyNow(*object);
+    if (!requests.empty()) PictureChanges::Note();
 }
 
 }  // namespace Quenby::Platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/PictureChanges.h"
 #include "platform/core/SceneObject.h"
 
 namespace Quenby::Platform {
@@ -18,6 +19,7 @@ void Scene::AddRoot(std::shared_ptr<SceneObject> object) {
     object->m_parent = nullptr;
     object->SetSceneRecursive(*this);
     m_roots.push_back(std::move(object));
+    PictureChanges::Note();
 }
 
 std::shared_ptr<SceneObject> Scene::RemoveRoot(SceneObject& object) {
@@ -25,6 +27,7 @@ std::shared_ptr<SceneObject> Scene::RemoveRoot(SceneObject& object) {
     if (it == m_roots.end()) return nullptr;
     std::shared_ptr<SceneObject> removed = *it;
     m_roots.erase(it);
+    PictureChanges::Note();
     return removed;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
+#include "platform/core/PictureChanges.h"
 #include "platform/core/Scene.h"
 
 namespace Quenby::Platform {
@@ -46,6 +47,7 @@ std::shared_ptr<SceneObject> SceneObject::Detach() {
     std::shared_ptr<SceneObject> self = *it;
     siblings.erase(it);
     m_parent = nullptr;
+    PictureChanges::Note();
     return self;
 }
 
@@ -88,6 +90,7 @@ void SceneObject::SetSiblingIndex(std::size_t index) {
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     index = std::min(index, siblings.size());
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), self);
+    PictureChanges::Note();
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
@@ -167,6 +170,7 @@ void SceneObject::VisitSubtree(F&& visit) {
 void SceneObject::Attach(std::shared_ptr<Component> component) {
     component->m_object = this;
     m_components.push_back(component);
+    PictureChanges::Note();
     GetEngine().Register(component);
     NotifyEnableChange(*component);
 }
@@ -185,6 +189,7 @@ void SceneObject::NotifyEnableChange(Component& c) {
 }
 
 void SceneObject::NotifyHierarchyChange() {
+    PictureChanges::Note();
     // Below this object, a subtree switched off by its own root was not live before and is not
     // now: it is passed over. By index: a hook may add components (they are told too), none goes.
     VisitSubtree([this](SceneObject& o) {

@@ -61,7 +61,7 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 }
 
 void Transform::Rotate(Vec3 eulerDegrees) {
-    m_localRotation = (m_localRotation * Quat::Euler(eulerDegrees)).Normalized();
+    m_localRotation = (m_localRotation.Get() * Quat::Euler(eulerDegrees)).Normalized();
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return World().Apply(local); }

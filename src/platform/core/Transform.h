@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/core/Math.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
@@ -24,7 +25,7 @@ public:
     void SetLocalRotation(Quat q) { m_localRotation = q.Normalized(); }
     Vec3 LocalScale() const { return m_localScale; }
     void SetLocalScale(Vec3 s) { m_localScale = s; }
-    Vec3 LocalEulerAngles() const { return m_localRotation.EulerAngles(); }
+    Vec3 LocalEulerAngles() const { return m_localRotation->EulerAngles(); }
     void SetLocalEulerAngles(Vec3 degrees) { m_localRotation = Quat::Euler(degrees); }
 
     // The world position, rotation and (lossy) scale at once, for callers that need several.
@@ -60,9 +61,10 @@ public:
 private:
     static constexpr std::size_t kMaxDepth = 256;
     SceneObject& m_owner;
-    Vec3 m_localPosition;
-    Quat m_localRotation;
-    Vec3 m_localScale = Vec3::One();
+    // Watched: a moved object changes the picture.
+    Watched<Vec3> m_localPosition;
+    Watched<Quat> m_localRotation;
+    Watched<Vec3> m_localScale = Vec3::One();
 };
 
 }  // namespace Quenby::Platform

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PictureChanges.h"
 #include "platform/core/SceneObject.h"
 #include "platform/gl/GlStateBytes.h"
 #include "platform/render/Camera.h"
@@ -23,14 +24,24 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
 
 bool GlRenderer::RenderIfChanged(Engine& engine, unsigned framebuffer, int width, int height) {
     if (width <= 0 || height <= 0) return false;
+    const bool headset = engine.GetXRDevice().LoadedDeviceName() != XRDevice::kNone;
+    // Nothing the picture is drawn from has changed since the last look: the one shown stands,
+    // and is neither laid out nor gathered again.
+    const bool looked = !m_shown.empty() && m_lookedWidth == width && m_lookedHeight == height;
+    if (!headset && looked && PictureChanges::Count() == m_lookedChanges) return false;
     Prepare(engine);
     GatherState(width, height, m_gathered);
-    const bool headset = engine.GetXRDevice().LoadedDeviceName() != XRDevice::kNone;
-    if (!headset && SameBytes(m_gathered, m_shown) && m_textures.Changes() == m_shownChanges) return false;
-    Paint(engine, framebuffer, width, height);
-    std::swap(m_shown, m_gathered);
-    m_shownChanges = m_textures.Changes();
-    return true;
+    const bool same = SameBytes(m_gathered, m_shown) && m_textures.Changes() == m_shownChanges;
+    if (headset || !same) {
+        Paint(engine, framebuffer, width, height);
+        std::swap(m_shown, m_gathered);
+        m_shownChanges = m_textures.Changes();
+    }
+    // Read after laying out and drawing, which may settle positions or textures themselves.
+    m_lookedChanges = PictureChanges::Count();
+    m_lookedWidth = width;
+    m_lookedHeight = height;
+    return headset || !same;
 }
 
 void GlRenderer::Prepare(Engine& engine) {
@@ -48,7 +59,7 @@ void GlRenderer::GatherState(int width, int height, std::vector<std::byte>& stat
         const Transform& t = camera->GetTransform();
         AppendBytes(state, std::array{t.Position()});
         AppendBytes(state, std::array{t.Rotation()});
-        AppendBytes(state, std::array{camera->fieldOfView, camera->nearClipPlane, camera->farClipPlane});
+        AppendBytes(state, std::array<float, 3>{camera->fieldOfView, camera->nearClipPlane, camera->farClipPlane});
     }
     m_meshes.AppendState(state);
     m_ui.AppendState(state);

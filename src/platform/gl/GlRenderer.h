@@ -37,8 +37,9 @@ public:
     void Render(Engine& engine, unsigned framebuffer, int width, int height);
     // The window's draw: like Render, but only when the picture would differ from the one this
     // call last drew (what was gathered, the camera, the size, a texture uploaded or a film frame
-    // drawn since). A headset always draws, as its head moves between any two frames. True when
-    // it drew.
+    // drawn since). While nothing it is drawn from changed (PictureChanges) it does not even
+    // gather. A headset always draws, as its head moves between any two frames. True when it
+    // drew.
     bool RenderIfChanged(Engine& engine, unsigned framebuffer, int width, int height);
     // The next RenderIfChanged draws whatever it finds (the window lost its picture).
     void ForgetShown() { m_shown.clear(); }
@@ -62,6 +63,10 @@ private:
     std::vector<std::byte> m_shown;     // the state of the last RenderIfChanged that drew
     std::vector<std::byte> m_gathered;  // this frame's
     std::uint64_t m_shownChanges = 0;
+    // PictureChanges::Count() and the size at the last look (drawn or found unchanged).
+    std::uint64_t m_lookedChanges = 0;
+    int m_lookedWidth = 0;
+    int m_lookedHeight = 0;
 };
 
 }  // namespace Quenby::Platform

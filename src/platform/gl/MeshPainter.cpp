@@ -124,8 +124,8 @@ void MeshPainter::Prepare(Engine& engine, const std::map<const Material*, std::s
                      light && static_cast<int>(m_lights.size()) < kMaxLights) {
                 const Transform& t = object.GetTransform();
                 const bool directional = light->type == LightType::Directional;
-                Color c{light->color.r * light->intensity, light->color.g * light->intensity,
-                        light->color.b * light->intensity, 1};
+                Color c{light->color->r * light->intensity, light->color->g * light->intensity,
+                        light->color->b * light->intensity, 1};
                 m_lights.push_back({directional ? t.Forward() : t.Position(), directional, c, light->range});
             }
         }
@@ -134,7 +134,7 @@ void MeshPainter::Prepare(Engine& engine, const std::map<const Material*, std::s
     for (auto [renderer, transform] : renderers) {
         const Material& material = *renderer->material;
         auto film = shown.find(&material);
-        const auto& texture = film != shown.end() ? film->second : material.mainTexture;
+        const auto& texture = film != shown.end() ? film->second : material.mainTexture.Get();
         m_items.push_back({renderer->mesh, renderer->eye, ModelOf(*transform), material.GetColor(Material::kMainColor),
                            m_textures.Get(texture, frame), material.mainTextureScale, material.mainTextureOffset,
                            material.pictureZoom, material.blackOutsidePicture,

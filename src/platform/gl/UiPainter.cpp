@@ -235,7 +235,7 @@ void UiPainter::AddImage(Image& image, const Walk& walk, float alpha, const Clip
     const auto corners = rect->WorldCorners();
     const float white = GlyphAtlas::WhiteUv();
     auto plain = [&](const std::vector<Vec2>& points) { return std::vector<Vec2>(points.size(), Vec2{white, white}); };
-    if (image.backdrop.a > 0) {
+    if (image.backdrop->a > 0) {
         // Well beyond the canvas, so that a world-space canvas dims what stands around it too.
         const CanvasFrame& f = walk.frame;
         const std::array<Vec3, 4> around{f.origin - f.axisS * kBackdropReach - f.axisT * kBackdropReach,
@@ -247,14 +247,14 @@ void UiPainter::AddImage(Image& image, const Walk& walk, float alpha, const Clip
         const std::vector<Vec2> quad{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
         AddTriangles(quad, around, plain(quad), dim, m_atlas.Texture(), walk, clip, {});
     }
-    if (image.shadow.blur > 0 && image.shadow.color.a > 0 && size.x > 0 && size.y > 0) {
+    if (image.shadow->blur > 0 && image.shadow->color.a > 0 && size.x > 0 && size.y > 0) {
         const Shadow& shadow = image.shadow;
         const Vec2 reach{(shadow.blur * 2 + std::abs(shadow.offset.x)) / size.x,
                          (shadow.blur * 2 + std::abs(shadow.offset.y)) / size.y};
         const std::vector<Vec2> quad{{-reach.x, -reach.y}, {1 + reach.x, -reach.y},    {1 + reach.x, 1 + reach.y},
                                      {-reach.x, -reach.y}, {1 + reach.x, 1 + reach.y}, {-reach.x, 1 + reach.y}};
         Color dark = shadow.color;
-        dark.a *= alpha * image.color.a;
+        dark.a *= alpha * image.color->a;
         const Shape shape{ShapeKind::Box, half, shadow.offset, image.cornerRadius, shadow.blur, 0, 1};
         AddTriangles(quad, corners, plain(quad), dark, m_atlas.Texture(), walk, clip, shape);
     }

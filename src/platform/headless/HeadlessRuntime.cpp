@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PictureChanges.h"
 #include "platform/input/ScriptPlayer.h"
 
 namespace Quenby::Platform {
@@ -30,8 +31,12 @@ HeadlessRunResult HeadlessRuntime::Run() {
     while (budget < 0 || result.frames < budget) {
         // The virtual screen turns as a real one would, so layouts and screenshots follow it.
         m_engine.GetDevice().TurnTo(m_engine.ShownOrientation());
+        const std::uint64_t changes = PictureChanges::Count();
         m_engine.RunFrame(frameTime);
         ++result.frames;
+        // As the window counts its drawn frames: a headset's picture changes with every frame.
+        if (PictureChanges::Count() != changes || m_engine.GetXRDevice().LoadedDeviceName() != XRDevice::kNone)
+            ++result.changed;
         if (m_engine.QuitRequested()) break;
     }
     result.simulatedSeconds = static_cast<double>(result.frames) / m_fps;
@@ -47,6 +52,11 @@ std::string HeadlessRuntime::Summary(const HeadlessRunResult& result) {
     if (s.back() == '.') s.pop_back();
     return "headless: " + std::to_string(result.frames) + " frames, " + s + " s simulated, exit by " +
            (result.exitReason == ExitReason::QuitAfter ? "quit-after" : "application");
+}
+
+std::string HeadlessRuntime::PictureSummary(const HeadlessRunResult& result) {
+    return "headless: " + std::to_string(result.changed) + " of " + std::to_string(result.frames) +
+           " frames changed the picture";
 }
 
 }  // namespace Quenby::Platform

@@ -15,6 +15,7 @@ enum class ExitReason { QuitAfter, Application };
 
 struct HeadlessRunResult {
     long long frames = 0;
+    long long changed = 0;  // frames after which a window would have had something new to draw
     double simulatedSeconds = 0;
     ExitReason exitReason = ExitReason::Application;
 };
@@ -31,6 +32,8 @@ public:
 
     // "headless: N frames, S s simulated, exit by quit-after|application"
     static std::string Summary(const HeadlessRunResult& result);
+    // "headless: C of N frames changed the picture"
+    static std::string PictureSummary(const HeadlessRunResult& result);
 
 private:
     Engine& m_engine;

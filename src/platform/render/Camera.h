@@ -5,16 +5,17 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60;  // vertical, degrees
-    float nearClipPlane = 0.3f;
-    float farClipPlane = 1000;
+    Watched<float> fieldOfView = 60;  // vertical, degrees
+    Watched<float> nearClipPlane = 0.3f;
+    Watched<float> farClipPlane = 1000;
     // Of the enabled cameras, the picture is drawn from the one of the highest depth.
-    float depth = 0;
+    Watched<float> depth = 0;
 
     // The first camera enabled on an active object that is still so, or none.
     static Camera* Main();

@@ -4,6 +4,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
@@ -11,10 +12,10 @@ enum class LightType { Directional, Point };
 
 class Light : public Component {
 public:
-    LightType type = LightType::Point;
-    Color color = Color::White();
-    float intensity = 1;
-    float range = 10;
+    Watched<LightType> type = LightType::Point;
+    Watched<Color> color = Color::White();
+    Watched<float> intensity = 1;
+    Watched<float> range = 10;
 };
 
 }  // namespace Quenby::Platform

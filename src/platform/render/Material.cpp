@@ -10,6 +10,7 @@ Color Material::GetColor(std::string_view name) const {
 }
 
 void Material::SetColor(std::string_view name, Color color) {
+    PictureChanges::Note();
     auto it = m_colors.find(name);
     if (it == m_colors.end())
         m_colors.emplace(std::string(name), color);

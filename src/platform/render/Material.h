@@ -9,6 +9,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Math.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
@@ -26,17 +27,17 @@ public:
     bool HasColor(std::string_view name) const;
     const std::map<std::string, Color, std::less<>>& Colors() const { return m_colors; }
 
-    std::shared_ptr<Texture2D> mainTexture;
+    Watched<std::shared_ptr<Texture2D>> mainTexture;
     // The part of the main texture shown: texture coordinates are scaled, then offset (a stereo
     // screen shows one eye's half of the frame).
-    Vec2 mainTextureScale{1, 1};
-    Vec2 mainTextureOffset{0, 0};
+    Watched<Vec2> mainTextureScale = Vec2{1, 1};
+    Watched<Vec2> mainTextureOffset = Vec2{0, 0};
     // Before that, the mesh's coordinates are scaled about the picture's middle by this (a fisheye
     // mesh is made for 180°: a wider film's picture is zoomed out on it).
-    float pictureZoom = 1;
+    Watched<float> pictureZoom = 1;
     // Where those zoomed coordinates leave the unit square the surface is black: the part of the
     // sphere that a 180° or fisheye film does not cover.
-    bool blackOutsidePicture = false;
+    Watched<bool> blackOutsidePicture = false;
 
 private:
     std::map<std::string, Color, std::less<>> m_colors;

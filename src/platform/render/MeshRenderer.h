@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
@@ -28,9 +29,9 @@ enum class StereoEye { Both, Left, Right };
 
 class MeshRenderer : public Component {
 public:
-    MeshKind mesh = MeshKind::Quad;
-    StereoEye eye = StereoEye::Both;
-    std::shared_ptr<Material> material;
+    Watched<MeshKind> mesh = MeshKind::Quad;
+    Watched<StereoEye> eye = StereoEye::Both;
+    Watched<std::shared_ptr<Material>> material;
 };
 
 }  // namespace Quenby::Platform

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/PictureChanges.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -82,6 +84,7 @@ void Texture2D::LoadRawData(std::vector<std::uint8_t> bytes, RowOrder order) {
 void Texture2D::Apply(bool updateMipmaps) {
     if (m_mipChain && updateMipmaps) BuildMipChain();
     ++m_version;
+    PictureChanges::Note();
 }
 
 void Texture2D::BuildMipChain() {

@@ -266,4 +266,8 @@ std::string SdlWindowRuntime::Summary(const WindowRunResult& result) {
            (result.exitReason == ExitReason::QuitAfter ? "quit-after" : "application");
 }
 
+std::string SdlWindowRuntime::PictureSummary(const WindowRunResult& result) {
+    return "window: " + std::to_string(result.drawn) + " of " + std::to_string(result.frames) + " frames drawn";
+}
+
 }  // namespace Quenby::Platform

@@ -54,6 +54,8 @@ public:
 
     // "window: N frames, S s, exit by quit-after|application"
     static std::string Summary(const WindowRunResult& result);
+    // "window: D of N frames drawn"
+    static std::string PictureSummary(const WindowRunResult& result);
 
 private:
     void PollEvents();

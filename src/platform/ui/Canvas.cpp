@@ -39,7 +39,7 @@ void Canvas::Refresh() {
     Transform& t = GetTransform();
     t.SetRotation(Quat::Identity());
     t.SetLocalScale({scale, scale, scale});
-    t.SetPosition({rect.pivot.x * screen.x, rect.pivot.y * screen.y, 0});
+    t.SetPosition({rect.pivot->x * screen.x, rect.pivot->y * screen.y, 0});
 }
 
 Canvas* Canvas::RootCanvasOf(SceneObject& object) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
@@ -21,8 +22,8 @@ enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
 
 class Canvas : public Component {
 public:
-    CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
-    int sortingOrder = 0;
+    Watched<CanvasRenderMode> renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+    Watched<int> sortingOrder = 0;
 
     // The canvas's rectangle, added to its object when missing.
     RectTransform& Rect();

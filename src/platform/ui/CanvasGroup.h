@@ -4,12 +4,13 @@
 // all its children out of pointer and gaze hits (they are still drawn).
 
 #include "platform/core/Component.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
 class CanvasGroup : public Component {
 public:
-    float alpha = 1;             // 0 (invisible) to 1 (opaque)
+    Watched<float> alpha = 1;    // 0 (invisible) to 1 (opaque)
     bool blocksRaycasts = true;  // false: nothing at or under this object is hit
 
     // The product of the alphas of the enabled groups on `object` and its ancestors.

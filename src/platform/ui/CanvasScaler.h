@@ -6,13 +6,14 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
 class CanvasScaler : public Component {
 public:
-    Vec2 referenceResolution{800, 600};
-    float matchWidthOrHeight = 0;
+    Watched<Vec2> referenceResolution = Vec2{800, 600};
+    Watched<float> matchWidthOrHeight = 0;
 
     // Interface units to pixels for a screen of `screen` pixels.
     float ScaleFactorFor(Vec2 screen) const;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
@@ -11,7 +12,7 @@ class RectTransform;
 
 class Graphic : public Component {
 public:
-    Color color = Color::White();
+    Watched<Color> color = Color::White();
     // Hit-testing finds this element under the pointer or the ray (and so its pointer target).
     bool raycastTarget = true;
 

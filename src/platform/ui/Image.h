@@ -9,6 +9,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Math.h"
+#include "platform/core/PictureChanges.h"
 #include "platform/ui/Graphic.h"
 
 namespace Quenby::Platform {
@@ -22,18 +23,19 @@ struct Shadow {
     float blur = 0;     // how far the shadow fades out; 0: none
     Vec2 offset{0, 0};  // where it falls, from the rectangle
     Color color = Color::Clear();
+    bool operator==(const Shadow&) const = default;
 };
 
 class Image : public Graphic {
 public:
-    std::shared_ptr<Texture2D> texture;
-    ImageType type = ImageType::Simple;
-    FillMethod fillMethod = FillMethod::Radial360;
-    float fillAmount = 1;  // 0..1, used by filled images
-    float cornerRadius = 0;
-    float ringWidth = 0;  // > 0: drawn as a ring inscribed in the rectangle
-    Shadow shadow;
-    Color backdrop = Color::Clear();
+    Watched<std::shared_ptr<Texture2D>> texture;
+    Watched<ImageType> type = ImageType::Simple;
+    Watched<FillMethod> fillMethod = FillMethod::Radial360;
+    Watched<float> fillAmount = 1;  // 0..1, used by filled images
+    Watched<float> cornerRadius = 0;
+    Watched<float> ringWidth = 0;  // > 0: drawn as a ring inscribed in the rectangle
+    Watched<Shadow> shadow;
+    Watched<Color> backdrop = Color::Clear();
 };
 
 }  // namespace Quenby::Platform

@@ -98,10 +98,10 @@ private:
         for (const auto& component : object.Components()) {
             if (!component->Enabled()) continue;
             if (auto* image = dynamic_cast<Image*>(component.get()); image && box) {
-                if (image->backdrop.a > 0)
+                if (image->backdrop->a > 0)
                     m_painted.push_back(
                         {m_whole,
-                         {image->backdrop.r, image->backdrop.g, image->backdrop.b, image->backdrop.a * alpha},
+                         {image->backdrop->r, image->backdrop->g, image->backdrop->b, image->backdrop->a * alpha},
                          false});
                 Color c = image->color;
                 c.a *= alpha;
@@ -150,7 +150,7 @@ private:
     }
 
     void CheckContrast(SceneObject& object, const Text& text, const Box& box, float alpha) {
-        if (text.PlainText().empty() || text.color.a * alpha < 0.5f) return;
+        if (text.PlainText().empty() || text.color->a * alpha < 0.5f) return;
         const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
         // What lies under the text's middle: the plain rectangles painted so far, composed from the
         // last opaque one up; over a picture the contrast is the picture's to keep.

@@ -10,16 +10,17 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/PictureChanges.h"
 
 namespace Quenby::Platform {
 
 class RectTransform : public Component {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 offsetMin;  // lower-left corner relative to the anchorMin point
-    Vec2 offsetMax;  // upper-right corner relative to the anchorMax point
-    Vec2 pivot{0.5f, 0.5f};
+    Watched<Vec2> anchorMin = Vec2{0.5f, 0.5f};
+    Watched<Vec2> anchorMax = Vec2{0.5f, 0.5f};
+    Watched<Vec2> offsetMin;  // lower-left corner relative to the anchorMin point
+    Watched<Vec2> offsetMax;  // upper-right corner relative to the anchorMax point
+    Watched<Vec2> pivot = Vec2{0.5f, 0.5f};
 
     // Size of the rectangle (for a root rectangle: its explicit size).
     Vec2 Size() const;
@@ -53,7 +54,7 @@ private:
 
     static constexpr std::size_t kMaxDepth = 256;
 
-    Vec2 m_rootSize{100, 100};
+    Watched<Vec2> m_rootSize = Vec2{100, 100};
 };
 
 }  // namespace Quenby::Platform

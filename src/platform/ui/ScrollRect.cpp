@@ -28,7 +28,7 @@ float ScrollRect::Length(const RectTransform& rect) const {
 float ScrollRect::Position() const {
     RectTransform* rect = content.Get();
     if (!rect) return 0;
-    return axis == ScrollAxis::Vertical ? rect->offsetMax.y : -rect->offsetMin.x;
+    return axis == ScrollAxis::Vertical ? rect->offsetMax->y : -rect->offsetMin->x;
 }
 
 float ScrollRect::MaxPosition() const {

@@ -24,7 +24,7 @@ constexpr std::string_view kClose = "</size>";
 }  // namespace
 
 std::vector<TextRun> Text::Runs() const {
-    if (!richText) return text.empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{text, fontSize}};
+    if (!richText) return text->empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{text, fontSize}};
     std::vector<TextRun> runs;
     std::vector<int> sizes{fontSize};
     std::string current;
@@ -32,7 +32,7 @@ std::vector<TextRun> Text::Runs() const {
         if (!current.empty()) runs.push_back({std::move(current), sizes.back()});
         current.clear();
     };
-    std::string_view s = text;
+    std::string_view s = text.Get();
     for (std::size_t i = 0; i < s.size();) {
         std::size_t length = 0;
         int size = 0;

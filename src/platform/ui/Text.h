@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/PictureChanges.h"
 #include "platform/core/Rect.h"
 #include "platform/ui/Graphic.h"
 
@@ -22,12 +23,12 @@ struct TextRun {
 
 class Text : public Graphic {
 public:
-    std::string text;
-    int fontSize = 14;
-    bool richText = true;
+    Watched<std::string> text;
+    Watched<int> fontSize = 14;
+    Watched<bool> richText = true;
     // Text too large for the rectangle shrinks down to this share of its size, then is cut with "…".
-    float minFontScale = 0.7f;
-    TextAlignment alignment = TextAlignment::Center;
+    Watched<float> minFontScale = 0.7f;
+    Watched<TextAlignment> alignment = TextAlignment::Center;
     // Where the renderer last drew the glyphs, in the rectangle's units from its lower-left corner
     // (empty until drawn): what the layout check holds against the rectangle.
     Platform::Rect inkBounds;

@@ -53,7 +53,7 @@ bool ClippedOut(SceneObject& object, Vec3 p, bool flat) {
 // too, so nothing drawn before it takes them.
 bool HasBackdrop(SceneObject& object) {
     const Image* image = object.GetComponent<Image>();
-    return image && image->raycastTarget && image->backdrop.a > 0;
+    return image && image->raycastTarget && image->backdrop->a > 0;
 }
 
 // The hittable graphics under `object`, in drawing order, leaving out what a group that does not

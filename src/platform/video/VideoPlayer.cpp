@@ -8,6 +8,7 @@
 #include "platform/audio/FilmSpatialSound.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PictureChanges.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
@@ -226,6 +227,8 @@ void VideoPlayer::Poll() {
         Deliver(event);
     }
     if (generation != m_generation || !m_backend) return;
+    // A film drawn on the GPU may have a new frame for any frame the window draws.
+    if (m_output == VideoOutput::OpenGL && Enabled()) PictureChanges::Note();
     if (m_output == VideoOutput::Texture) DrawFrame();
     if (std::exchange(m_frameRendered, false)) FrameShown();
     FollowSpatialSound();

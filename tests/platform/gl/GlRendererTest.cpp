@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TextureSource.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -318,6 +319,41 @@ TEST_F(GlRendererTest, TheWindowsDrawComesOnlyWhenThePictureChanges) {
          [&] {
              camera->GetTransform().SetEulerAngles({0, 5, 0});
          }},
+        {"a label's size", [&] { label.fontSize = 5; }},
+        {"a group fades", [&] { engine.FindObject("Reticle")->AddComponent<CanvasGroup>().alpha = 0.5f; }},
+        {"an element comes",
+         [&] {
+             AddElement(*engine.FindObject("Reticle"), "Spot", {0, 0, 2, 2});
+         }},
+        {"an element's anchors",
+         [&] {
+             engine.FindObject("Spot")->GetComponent<RectTransform>()->anchorMax = Vec2{0.5f, 0.5f};
+         }},
+        {"an element's corners rounded", [&] { engine.FindObject("Spot")->GetComponent<Image>()->cornerRadius = 1; }},
+        {"a thumbnail lands in an element",
+         [&] {
+             auto thumbnail = std::make_shared<Texture2D>(1, 1);
+             thumbnail->SetPixel(0, 0, {255, 255, 0, 255});
+             thumbnail->Apply(false);
+             engine.FindObject("Spot")->GetComponent<Image>()->texture = thumbnail;
+         }},
+        {"a thumbnail's pixels arrive later",
+         [&] {
+             Texture2D& thumbnail = *engine.FindObject("Spot")->GetComponent<Image>()->texture;
+             thumbnail.SetPixel(0, 0, {0, 255, 255, 255});
+             thumbnail.Apply(false);
+         }},
+        {"an element's order among its siblings", [&] { engine.FindObject("Spot")->SetSiblingIndex(0); }},
+        {"an element goes", [&] { engine.FindObject("Spot")->Destroy(); }},
+        {"a mesh's texture replaced",
+         [&] {
+             auto other = std::make_shared<Texture2D>(1, 1);
+             other->SetPixel(0, 0, {0, 255, 0, 255});
+             other->Apply(false);
+             mesh.material->mainTexture = other;
+         }},
+        {"a mesh switched off", [&] { mesh.SetEnabled(false); }},
+        {"the camera's field of view", [&] { camera->fieldOfView = 50; }},
         {"the window lost its picture", [&] { renderer.ForgetShown(); }},
     };
     for (const Change& change : changes) {
@@ -325,6 +361,12 @@ TEST_F(GlRendererTest, TheWindowsDrawComesOnlyWhenThePictureChanges) {
         EXPECT_TRUE(draws()) << change.name;
         EXPECT_FALSE(draws()) << change.name << ", then nothing";
     }
+    // A value given again is no change.
+    label.text = "Ho";
+    label.fontSize = 5;
+    camera->fieldOfView = 50;
+    mesh.GetTransform().SetPosition(mesh.GetTransform().Position());
+    EXPECT_FALSE(draws()) << "the same values again";
     // A screenshot in between leaves the window's picture as it was.
     capture->Capture();
     EXPECT_FALSE(draws()) << "after a screenshot";

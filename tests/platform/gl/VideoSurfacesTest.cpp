@@ -3,6 +3,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/gl/GlRenderTarget.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -93,6 +95,19 @@ TEST_F(VideoSurfacesTest, APlayerRendersOncePerDrawnFrameEvenWhileItsScreenIsHid
     EXPECT_EQ(film->renders, 1) << "the same frame drawn again";
     Shoot();
     EXPECT_EQ(film->renders, 2);
+}
+
+// The window draws only what changed, but a loaded film may have a new frame at any frame: with
+// nothing else moving, every frame of the window still asks the player for its picture.
+TEST_F(VideoSurfacesTest, TheWindowDrawsEveryFrameOfALoadedFilmWhileNothingElseChanges) {
+    GlRenderer& renderer = capture->Renderer();
+    GlRenderTarget target;
+    for (int frame = 1; frame <= 5; ++frame) {
+        RunFrames(1);
+        target.Bind(kWidth, kHeight);
+        EXPECT_TRUE(renderer.RenderIfChanged(engine, target.Name(), kWidth, kHeight)) << "frame " << frame;
+        EXPECT_EQ(film->renders, frame);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/headless/HeadlessRuntime.h"
+#include "platform/ui/Image.h"
 #include "support/EngineFixture.h"
 
 namespace Quenby::Platform {
@@ -69,6 +72,43 @@ TEST_F(HeadlessRuntimeTest, TheApplicationCanEndTheRun) {
     HeadlessRunResult result = runtime.Run();
     EXPECT_EQ(result.frames, 10);
     EXPECT_EQ(HeadlessRuntime::Summary(result), "headless: 10 frames, 0.167 s simulated, exit by application");
+}
+
+// The frames that changed the picture are the ones a window would draw: a scene left alone
+// changes it only as it comes, one that moves every frame changes it every frame, and giving a
+// field the value it has is no change.
+TEST_F(HeadlessRuntimeTest, CountsTheFramesThatChangedThePicture) {
+    class Spinner : public Component {
+    protected:
+        void Update() override { GetTransform().Rotate({0, 1, 0}); }
+    };
+    class SameColour : public Component {
+    protected:
+        void Update() override { Object().GetComponent<Image>()->color = Color::White(); }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> build;
+        bool everyFrame;
+    };
+    const Case cases[] = {
+        {"left alone", [](SceneObject&) {}, false},
+        {"turning", [](SceneObject& o) { o.AddComponent<Spinner>(); }, true},
+        {"given its colour again", [](SceneObject& o) { o.AddComponent<SameColour>(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadScene(c.name, [&](Scene& s) {
+            SceneObject& o = s.CreateRoot("o");
+            o.AddComponent<Image>();
+            c.build(o);
+        });
+        HeadlessRunResult result = HeadlessRuntime(engine, 60, 1.0).Run();
+        if (c.everyFrame)
+            EXPECT_GE(result.changed, result.frames - 1);
+        else
+            EXPECT_LE(result.changed, 1);
+    }
 }
 
 }  // namespace

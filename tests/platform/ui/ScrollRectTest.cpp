@@ -98,8 +98,8 @@ TEST_F(ScrollRectTest, ASidewaysRowScrollsLeftAndRightWithinItsEnds) {
     EXPECT_EQ(scroll->MaxPosition(), 3000 - 1080);
     DragBy({900, 500}, {-20, 0}, 10);
     EXPECT_GT(scroll->Position(), 200);
-    EXPECT_LT(rect.offsetMin.x, -200);  // moved to the left
-    EXPECT_EQ(rect.offsetMin.y, 0);     // and only sideways
+    EXPECT_LT(rect.offsetMin->x, -200);  // moved to the left
+    EXPECT_EQ(rect.offsetMin->y, 0);     // and only sideways
     RunFrames(300);
     EXPECT_LE(scroll->Position(), scroll->MaxPosition());
     DragBy({100, 500}, {60, 0}, 30);  // far past the left end
