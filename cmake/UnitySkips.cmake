@@ -1,7 +1,7 @@
 # The sources that cannot join a unity source: each defines in its anonymous namespace a name
-# (a helper, a constant, an alias) that another source of the same target, or a header of the
-# precompiled ones, defines too. They compile alone and without the precompiled headers; the
-# others of their target in batches.
+# (a helper, a constant, an alias) that another source of the same target defines too. They compile
+# alone, still with the precompiled headers (whose names they must not reuse); the others of their
+# target in batches.
 set(quenby_unity_skips
   server/core/AnalyticsHandlers.cpp
   server/core/CatalogEdits.cpp

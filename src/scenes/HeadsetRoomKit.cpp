@@ -383,7 +383,7 @@ SceneObject& Reticle(Scene& scene, const std::string& name, Handle<SceneObject>*
     return reticle;
 }
 
-void Input(Scene& scene) {
+void HeadTrackingAndController(Scene& scene) {
     SceneObject& camera = *scene.Find("Main Camera");
     camera.AddComponent<HeadTracker>();
 
@@ -429,7 +429,7 @@ void Input(Scene& scene) {
 }  // namespace
 
 CatalogManager& HeadsetRoomKit::Build(Scene& scene) {
-    Input(scene);
+    HeadTrackingAndController(scene);
     CatalogManager& manager = scene.CreateRoot("CatalogManager").AddComponent<CatalogManager>();
     manager.m_bDebug = true;
     Room(scene, manager);
