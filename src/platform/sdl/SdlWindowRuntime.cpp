@@ -57,9 +57,11 @@ SdlWindowRuntime::SdlWindowRuntime(Engine& engine, std::optional<double> quitAft
     m_window = std::make_unique<SdlWindow>(engine, "Quenby");
     m_renderer = std::make_unique<GlRenderer>(&SDL_GL_GetProcAddress);
     m_capture = std::make_unique<GlScreenCapture>(engine, [this]() -> GlRenderer& { return *m_renderer; });
+    // The game controllers' set-up writes state of SDL's that the sound device's own thread reads:
+    // it comes before that thread starts.
+    m_gamepad = std::make_unique<SdlGamepad>();
     m_audio = std::make_unique<SdlAudio>();
     m_input = std::make_unique<DesktopInput>();
-    m_gamepad = std::make_unique<SdlGamepad>();
     m_controller = std::make_unique<DesktopController>();
     engine.SetScreenCapture(m_capture.get());
     engine.GetInput().SetPointerPresent(true);
