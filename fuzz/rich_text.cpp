@@ -10,13 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Quenby::Platform::Text label;
-    label.text.assign(reinterpret_cast<const char*>(data), size);
+    label.text = std::string(reinterpret_cast<const char*>(data), size);
     label.fontSize = 14;
     std::string joined;
     for (const auto& run : label.Runs()) {
         if (run.text.empty()) std::abort();
         joined += run.text;
     }
-    if (joined != label.PlainText() || joined.size() > label.text.size()) std::abort();
+    if (joined != label.PlainText() || joined.size() > label.text->size()) std::abort();
     return 0;
 }

@@ -2,23 +2,7 @@
 // edits the catalog through the console's calls, each of which answers the catalog as it is after.
 "use strict";
 
-let csrfToken = "";
 let contents = [];
-
-async function call(method, path, body) {
-    const headers = {};
-    if (body !== undefined) {
-        headers["Content-Type"] = "application/json";
-    }
-    if (method !== "GET") {
-        headers["X-CSRF-Token"] = csrfToken;
-    }
-    const answer = await fetch("/console/api/" + path, {
-        method, headers, body: body === undefined ? undefined : JSON.stringify(body), credentials: "same-origin",
-    });
-    const reply = await answer.json();
-    return { ok: answer.ok && reply.status === "OK", data: reply.data, message: reply.message };
-}
 
 function button(text, title, action) {
     const made = document.createElement("button");

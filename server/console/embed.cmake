@@ -1,8 +1,8 @@
-# Writes OUT, a C++ file that holds the console's files (DIR) as ConsoleAssets().
+# Writes OUT, a C++ file that holds the console's files (NAMES, in DIR) as ConsoleAssets().
 set(text "// Made by server/console/embed.cmake from the files of server/console/.\n")
 string(APPEND text "#include \"core/ConsoleAssets.h\"\n\nnamespace QuenbyServer {\n\nnamespace {\n\n")
 string(APPEND text "constexpr ConsoleAsset kAssets[] = {\n")
-foreach(name index.html console.css console.js analytics.css analytics.js group.html group.js)
+foreach(name IN LISTS NAMES)
   file(READ ${DIR}/${name} body)
   string(REGEX REPLACE "^.*\\." "" extension ${name})
   if(extension STREQUAL "html")

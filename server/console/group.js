@@ -3,27 +3,11 @@
 // over the film's frame. The page asks the server for the devices twice a second.
 "use strict";
 
-let csrfToken = "";
 let contents = [];
 let frame = null;
 let frameOf = 0;
 const chosen = new Set();
 const colours = ["#e6194b", "#3cb44b", "#4363d8", "#f58231", "#911eb4", "#42d4f4", "#f032e6", "#9a6324"];
-
-async function call(method, path, body) {
-    const headers = {};
-    if (body !== undefined) {
-        headers["Content-Type"] = "application/json";
-    }
-    if (method !== "GET") {
-        headers["X-CSRF-Token"] = csrfToken;
-    }
-    const answer = await fetch("/console/api/" + path, {
-        method, headers, body: body === undefined ? undefined : JSON.stringify(body), credentials: "same-origin",
-    });
-    const reply = await answer.json();
-    return { ok: answer.ok && reply.status === "OK", data: reply.data, message: reply.message };
-}
 
 function seconds(ms) {
     return (ms / 1000).toFixed(1) + " s";

@@ -8,6 +8,7 @@
 
 #include "core/ApiError.h"
 #include "core/Catalog.h"
+#include "core/ConsoleReply.h"
 #include "core/HeatmapPicture.h"
 #include "core/LiveCatalog.h"
 #include "core/MediaLibrary.h"
@@ -23,14 +24,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kPrefix = "/console/api/analytics";
 constexpr int kWholeFilm = 24 * 3600;
-
-HttpResponse Ok(Json data) {
-    HttpResponse response = HttpResponse::Text(
-        200, "application/json",
-        Json{{"status", "OK"}, {"data", std::move(data)}}.dump(-1, ' ', false, Json::error_handler_t::replace));
-    response.headers.emplace_back("Cache-Control", "no-store");
-    return response;
-}
 
 // The whole number of the query field `name`, `fallback` when it is missing.
 int QueryNumber(const std::multimap<std::string, std::string>& query, const char* name, int fallback) {
@@ -86,7 +79,7 @@ HttpResponse AnalyticsHandlers::Overview() const {
     std::stable_sort(contents.begin(), contents.end(), [](const Json& a, const Json& b) {
         return a["plays"].get<std::int64_t>() > b["plays"].get<std::int64_t>();
     });
-    return Ok(Json{{"contents", std::move(contents)}});
+    return ConsoleOk(Json{{"contents", std::move(contents)}});
 }
 
 HttpResponse AnalyticsHandlers::Film(const HttpRequest& request, bool picture) const {
@@ -118,18 +111,18 @@ HttpResponse AnalyticsHandlers::Film(const HttpRequest& request, bool picture) c
         png.headers.emplace_back("Cache-Control", "no-store");
         return png;
     }
-    return Ok(Json{{"id", id},
-                   {"name", record["name"]},
-                   {"view", record["view"]},
-                   {"plays", viewing.plays},
-                   {"mean_watched_share", viewing.meanWatchedShare},
-                   {"completion", viewing.completion},
-                   {"heat",
-                    {{"columns", HeatGrid::kColumns},
-                     {"rows", HeatGrid::kRows},
-                     {"from", from},
-                     {"to", to},
-                     {"cells", viewing.heat.counts}}}});
+    return ConsoleOk(Json{{"id", id},
+                          {"name", record["name"]},
+                          {"view", record["view"]},
+                          {"plays", viewing.plays},
+                          {"mean_watched_share", viewing.meanWatchedShare},
+                          {"completion", viewing.completion},
+                          {"heat",
+                           {{"columns", HeatGrid::kColumns},
+                            {"rows", HeatGrid::kRows},
+                            {"from", from},
+                            {"to", to},
+                            {"cells", viewing.heat.counts}}}});
 }
 
 }  // namespace QuenbyServer

@@ -11,6 +11,7 @@
 #include "core/CatalogEdits.h"
 #include "core/CatalogWriter.h"
 #include "core/ConsoleAssets.h"
+#include "core/ConsoleReply.h"
 #include "core/FilmImport.h"
 #include "core/GroupConsole.h"
 #include "core/MediaLibrary.h"
@@ -34,14 +35,6 @@ constexpr std::size_t kMaxFileName = 255;
 
 HttpResponse Refusal(int status, const std::string& message) {
     return ApiHandlers::Error(status, message).ToHttpResponse();
-}
-
-HttpResponse Ok(Json data) {
-    HttpResponse response = HttpResponse::Text(
-        200, "application/json",
-        Json{{"status", "OK"}, {"data", std::move(data)}}.dump(-1, ' ', false, Json::error_handler_t::replace));
-    response.headers.emplace_back("Cache-Control", "no-store");
-    return response;
 }
 
 bool IsJson(const HttpRequest& request) {
@@ -189,7 +182,7 @@ HttpResponse ConsoleHandlers::SignIn(const HttpRequest& request) const {
         case ConsoleSessions::SignInResult::kSignedIn:
             break;
     }
-    HttpResponse response = Ok(Json{{"csrf_token", session.csrfToken}});
+    HttpResponse response = ConsoleOk(Json{{"csrf_token", session.csrfToken}});
     response.headers.emplace_back("Set-Cookie", std::string(kCookie) + "=" + session.token +
                                                     "; Path=/console/; HttpOnly; Secure; SameSite=Strict");
     return response;
@@ -216,7 +209,7 @@ HttpResponse ConsoleHandlers::Call(const HttpRequest& request) const {
     const bool get = request.method == "GET" || request.method == "HEAD";
     const bool post = request.method == "POST";
     if (get && request.path == "/console/api/session") {
-        return Ok(Json{{"csrf_token", session->csrfToken}});
+        return ConsoleOk(Json{{"csrf_token", session->csrfToken}});
     }
     if (get && request.path == "/console/api/catalog") {
         return Contents();
@@ -225,7 +218,7 @@ HttpResponse ConsoleHandlers::Call(const HttpRequest& request) const {
         return Change(request);
     }
     if (m_settings.group && GroupConsole::Serves(request.path)) {
-        return Ok(m_settings.group->Handle(request));
+        return ConsoleOk(m_settings.group->Handle(request));
     }
     if (post && request.path == kFilms) {
         return AddFilm(request);
@@ -235,7 +228,7 @@ HttpResponse ConsoleHandlers::Call(const HttpRequest& request) const {
     }
     if (post && request.path == "/console/api/sign-out") {
         m_sessions.SignOut(session->token);
-        HttpResponse response = Ok(Json::object());
+        HttpResponse response = ConsoleOk(Json::object());
         response.headers.emplace_back(
             "Set-Cookie", std::string(kCookie) + "=; Path=/console/; Max-Age=0; HttpOnly; Secure; SameSite=Strict");
         return response;
@@ -311,7 +304,7 @@ HttpResponse ConsoleHandlers::Contents() const {
         const RatingSummary votes = summary == summaries.end() ? RatingSummary{} : summary->second;
         content["votes"] = Json{{"total", votes.Total()}, {"mean", votes.Mean()}};
     }
-    return Ok(Json{{"contents", std::move(contents)}, {"views", std::move(views)}});
+    return ConsoleOk(Json{{"contents", std::move(contents)}, {"views", std::move(views)}});
 }
 
 }  // namespace QuenbyServer

@@ -23,6 +23,13 @@ private:
     static inline std::atomic<std::uint64_t> s_count{0};
 };
 
+template <class T>
+class Watched;
+template <class U>
+inline constexpr bool kIsWatched = false;
+template <class T>
+inline constexpr bool kIsWatched<Watched<T>> = true;
+
 // A field that notes a picture change when it is given a different value. Reads see the value
 // (`field`, `field->member`, `field.Get()`); a new value is assigned whole.
 template <class T>
@@ -64,8 +71,10 @@ public:
     auto operator+(const U& o) const -> decltype(std::declval<const T&>() + o) {
         return m_value + o;
     }
+    // A value on the left (never another watched field, which the member above takes).
     template <class U>
-    requires(!std::same_as<U, Watched>) friend auto operator+(const U& o, const Watched& w) -> decltype(o + w.Get()) {
+    requires(!kIsWatched<U> && requires(const U& a, const T& b) { a + b; }) friend auto operator+(const U& o,
+                                                                                                  const Watched& w) {
         return o + w.Get();
     }
     template <class U>
