@@ -205,6 +205,28 @@ BENCHMARK(BM_Room500ItemsIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Mean seconds per frame of the equirectangular sphere, which runs before the other layouts.
 double g_sphereSeconds = 0;
 
+// Plays the bench film in BENCH through libmpv's OpenGL output until its frames come, so that each
+// measured frame draws the newest one; false, with the reason given to STATE, when it does not play.
+bool PlayBenchFilm(benchmark::State& state, Bench& bench) {
+    MpvOptions options;
+    options.output = VideoOutput::OpenGL;
+    bench.engine.SetVideoBackendFactory([options] { return std::make_unique<MpvVideoBackend>(options); });
+    g_player->onReady = [] { g_player->Play(); };
+    if (!g_player->Load("file://" + BenchFilm().string()).empty()) {
+        state.SkipWithError("the player refused the bench film");
+        return false;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (g_player->State() != VideoState::Playing && std::chrono::steady_clock::now() < deadline)
+        bench.engine.RunFrame(kFrameTime);
+    for (int i = 0; i < 30; ++i) bench.engine.RunFrame(kFrameTime);
+    if (g_player->State() != VideoState::Playing) {
+        state.SkipWithError("the bench film does not play");
+        return false;
+    }
+    return true;
+}
+
 void BM_Film4K(benchmark::State& state, MeshKind mesh, bool blackOutside) {
     g_filmMesh = mesh;
     g_filmBlackOutside = blackOutside;
@@ -213,23 +235,7 @@ void BM_Film4K(benchmark::State& state, MeshKind mesh, bool blackOutside) {
         return;
     }
     Bench bench(BuildFilm);
-    MpvOptions options;
-    options.output = VideoOutput::OpenGL;
-    bench.engine.SetVideoBackendFactory([options] { return std::make_unique<MpvVideoBackend>(options); });
-    g_player->onReady = [] { g_player->Play(); };
-    if (!g_player->Load("file://" + BenchFilm().string()).empty()) {
-        state.SkipWithError("the player refused the bench film");
-        return;
-    }
-    // Playing, frames coming: the measured frames each draw the newest one.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (g_player->State() != VideoState::Playing && std::chrono::steady_clock::now() < deadline)
-        bench.engine.RunFrame(kFrameTime);
-    for (int i = 0; i < 30; ++i) bench.engine.RunFrame(kFrameTime);
-    if (g_player->State() != VideoState::Playing) {
-        state.SkipWithError("the bench film does not play");
-        return;
-    }
+    if (!PlayBenchFilm(state, bench)) return;
     const double seconds = Measure(state, [&] { bench.engine.RunFrame(kFrameTime); });
     Compare(state, seconds);
     state.counters["fps"] = 1 / seconds;
@@ -256,22 +262,7 @@ void BM_Film4KLayoutsInTurn(benchmark::State& state) {
     g_filmMesh = MeshKind::SphereInside;
     g_filmBlackOutside = false;
     Bench bench(BuildFilm);
-    MpvOptions options;
-    options.output = VideoOutput::OpenGL;
-    bench.engine.SetVideoBackendFactory([options] { return std::make_unique<MpvVideoBackend>(options); });
-    g_player->onReady = [] { g_player->Play(); };
-    if (!g_player->Load("file://" + BenchFilm().string()).empty()) {
-        state.SkipWithError("the player refused the bench film");
-        return;
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (g_player->State() != VideoState::Playing && std::chrono::steady_clock::now() < deadline)
-        bench.engine.RunFrame(kFrameTime);
-    for (int i = 0; i < 30; ++i) bench.engine.RunFrame(kFrameTime);
-    if (g_player->State() != VideoState::Playing) {
-        state.SkipWithError("the bench film does not play");
-        return;
-    }
+    if (!PlayBenchFilm(state, bench)) return;
     MeshRenderer& film = *g_filmRenderer;
     double seconds[std::size(kLayouts)] = {};
     for (auto _ : state)

@@ -63,9 +63,8 @@ TEST(QuenbyCommand, AMalformedScriptNamesItsLine) {
 TEST(QuenbyCommand, HelpAndVersion) {
     auto help = RunProcess(kQuenby, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option :
-         {"--headless", "--fps", "--quit-after", "--data-dir", "--device", "--log-file", "--script", "--spatial-sound",
-          "--no-analytics"})
+    for (const char* option : {"--headless", "--fps", "--quit-after", "--data-dir", "--device", "--log-file",
+                               "--script", "--spatial-sound", "--no-analytics"})
         EXPECT_THAT(help.out, HasSubstr(option));
     auto version = RunProcess(kQuenby, {"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -9,8 +9,9 @@ namespace Quenby::Testing {
 namespace {
 std::vector<std::string> Arguments(const std::filesystem::path& storeDir, const std::filesystem::path& contentDir,
                                    const std::vector<std::string>& moreArgs) {
-    std::vector<std::string> args{"--content", contentDir.string(), "--listen", "127.0.0.1:0", "--db",
-                                  "sqlite:" + (storeDir / "quenby.db").string()};
+    std::vector<std::string> args{"--content", contentDir.string(),
+                                  "--listen",  "127.0.0.1:0",
+                                  "--db",      "sqlite:" + (storeDir / "quenby.db").string()};
     args.insert(args.end(), moreArgs.begin(), moreArgs.end());
     return args;
 }
