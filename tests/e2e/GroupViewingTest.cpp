@@ -19,6 +19,9 @@ using Devices = GroupRig::Devices;
 
 constexpr int kFestivalNight = 10;  // a 360° film of 20 s at 24 frames a second
 constexpr double kFrameMs = 1000.0 / 24;
+// Paused players may rest on neighbouring frames, whose positions come in whole milliseconds: 1291
+// and 1333 are one frame apart.
+constexpr double kOneFrameApart = kFrameMs + 1;
 constexpr const char* kOffline = "00000000000000000000000000000b01";
 
 class GroupViewingTest : public PlayerFixture {};
@@ -74,13 +77,13 @@ TEST_F(GroupViewingTest, ThreePlayersStartTogetherAndStayWithinAFrame) {
 
     ASSERT_EQ(rig.Console().Post("group/pause", Json::object()).status, 200);
     EXPECT_TRUE(rig.WaitFor([](const Devices& group) {
-        return GroupRig::All(group, "paused") && GroupRig::Spread(group, "position_ms") <= kFrameMs;
+        return GroupRig::All(group, "paused") && GroupRig::Spread(group, "position_ms") <= kOneFrameApart;
     })) << rig.Listing().dump();
 
     ASSERT_EQ(rig.Console().Post("group/seek", {{"position_ms", 2000}}).status, 200);
     EXPECT_TRUE(rig.WaitFor([](const Devices& group) {
         return GroupRig::All(group, "paused") && std::all_of(group.begin(), group.end(), [](const Json& d) {
-                   return std::abs(d["position_ms"].get<double>() - 2000) <= kFrameMs;
+                   return std::abs(d["position_ms"].get<double>() - 2000) <= kOneFrameApart;
                });
     })) << rig.Listing().dump();
 
