@@ -50,6 +50,17 @@ Json Record(int id, const std::string& name, std::vector<std::string> tags, doub
                 {"ratings", {{"total", total}, {"mean", mean}, {"details", {{"0.8", 3}, {"1", 4}}}}}};
 }
 
+// The catalog answer of COUNT films "Film N": every third only in #live, the others in #live and
+// #highlights.
+LoopbackReply TaggedFilms(int count) {
+    Json contents = Json::array();
+    for (int i = 1; i <= count; ++i)
+        contents.push_back(
+            Record(i, "Film " + std::to_string(i),
+                   i % 3 == 0 ? std::vector<std::string>{"#live"} : std::vector<std::string>{"#live", "#highlights"}));
+    return LoopbackReply::Json(Json{{"status", "OK"}, {"data", {{"contents", contents}}}}.dump());
+}
+
 Json Catalog() {
     Json contents = Json::array({
         Record(1, "Night Train", {"#live", "#highlights"}, 0.86, 7),
@@ -224,13 +235,7 @@ TEST_F(PhoneCatalog, AnOlderFormatCatalogFailsAtItsFirstRecordAndMakesNoItem) {
 // The list looks only near the items that were on screen: wherever it is scrolled to, and after a
 // filter change, exactly the items on screen that the filter passes are shown.
 TEST_F(PhoneCatalog, WhileTheListScrollsExactlyTheItemsOnScreenThatTheFilterPassesAreShown) {
-    Json contents = Json::array();
-    for (int i = 1; i <= 40; ++i)
-        contents.push_back(
-            Record(i, "Film " + std::to_string(i),
-                   i % 3 == 0 ? std::vector<std::string>{"#live"} : std::vector<std::string>{"#live", "#highlights"}));
-    server->Route("/contents/api",
-                  LoopbackReply::Json(Json{{"status", "OK"}, {"data", {{"contents", contents}}}}.dump()));
+    server->Route("/contents/api", TaggedFilms(40));
     OpenCatalog();
     float wheel = 0;
     engine.SetInputSampler([&](Platform::Engine& e) { e.GetInput().AddScrollWheel(wheel); });
@@ -268,13 +273,7 @@ TEST_F(PhoneCatalog, WhileTheListScrollsExactlyTheItemsOnScreenThatTheFilterPass
 // the screen shows exactly the films whose rows fall on it, in the list's order and each with its
 // own title, id and thumbnail; a tap opens the film under it, and Back returns to the same place.
 TEST_F(PhoneCatalog, ItemsScrolledInShowTheirOwnFilmsAndATapOpensTheFilmUnderIt) {
-    Json contents = Json::array();
-    for (int i = 1; i <= 120; ++i)
-        contents.push_back(
-            Record(i, "Film " + std::to_string(i),
-                   i % 3 == 0 ? std::vector<std::string>{"#live"} : std::vector<std::string>{"#live", "#highlights"}));
-    server->Route("/contents/api",
-                  LoopbackReply::Json(Json{{"status", "OK"}, {"data", {{"contents", contents}}}}.dump()));
+    server->Route("/contents/api", TaggedFilms(120));
     OpenCatalog();
     // The list's order: the highlights first, then the others, each in the catalog's order.
     std::vector<int> rows;
