@@ -155,10 +155,12 @@ void Camera360Manager::Update() {
     GetTouches();
     if (!IsAroundViewer(m_viewTipe)) return;
 
+    // The low-pass filter smooths the gyroscope's attitude alone: a drag turns the view at once,
+    // however few frames it spans.
     Quat attitude = GetEngine().GetInput().GyroscopeAttitude();
-    Quat target = (m_cameraBaseRot * m_swipeRot) * (ConvertRotation(m_referenceRot * attitude) * GetRotFix());
-    Platform::Transform& rig = GetTransform();
-    rig.SetRotation(Platform::Slerp(rig.Rotation(), target, m_lowPassFilterFactor));
+    m_gyroRot =
+        Platform::Slerp(m_gyroRot, ConvertRotation(m_referenceRot * attitude) * GetRotFix(), m_lowPassFilterFactor);
+    GetTransform().SetRotation((m_cameraBaseRot * m_swipeRot) * m_gyroRot);
 
     if (Platform::SceneObject* node = m_manualLongitudeNode.Get())
         node->GetTransform().SetLocalEulerAngles({0, m_manualRot.y, 0});
@@ -183,6 +185,20 @@ float Camera360Manager::DragDegreesPerPixel() const {
     return camera && height > 0 ? camera->fieldOfView / static_cast<float>(height) : 0;
 }
 
+void Camera360Manager::Turn(Vec2 pixels) {
+    const Vec2 d = pixels * DragDegreesPerPixel();
+    const float limit = DragYawLimit();
+    if (GetEngine().GetInput().GyroscopeEnabled()) {
+        m_rotY = std::clamp(m_rotY - d.x, -limit, limit);
+        m_swipeRot = Quat::AngleAxis(m_rotY, Vec3::Up());
+        m_manualRot = Vec3::Zero();
+    } else {
+        m_swipeRot = Quat::Identity();
+        m_manualRot.y = std::clamp(m_manualRot.y - d.x, -limit, limit);
+        m_manualRot.x = std::clamp(m_manualRot.x + d.y, -90.0f, 90.0f);
+    }
+}
+
 void Camera360Manager::GetTouches() {
     Platform::Engine& engine = GetEngine();
     float dt = engine.DeltaTime();
@@ -194,37 +210,19 @@ void Camera360Manager::GetTouches() {
 
     if (count == 1) {
         const Platform::Touch& touch = input.GetTouch(0);
-        switch (touch.phase) {
-            case Platform::TouchPhase::Began:
-                m_touchIsOnScreen = true;
-                m_touchTime = 0;
-                break;
-            case Platform::TouchPhase::Moved: {
-                if (flat || !m_touchIsOnScreen) break;
-                const Vec2 d = touch.deltaPosition * DragDegreesPerPixel();
-                const float limit = DragYawLimit();
-                if (input.GyroscopeEnabled()) {
-                    m_rotY = std::clamp(m_rotY - d.x, -limit, limit);
-                    m_swipeRot = Quat::AngleAxis(m_rotY, Vec3::Up());
-                    m_manualRot = Vec3::Zero();
-                } else {
-                    m_swipeRot = Quat::Identity();
-                    m_manualRot.y = std::clamp(m_manualRot.y - d.x, -limit, limit);
-                    m_manualRot.x = std::clamp(m_manualRot.x + d.y, -90.0f, 90.0f);
-                }
-                break;
-            }
-            case Platform::TouchPhase::Ended: {
-                m_touchIsOnScreen = false;
-                float height = static_cast<float>(engine.GetDevice().screenHeight);
-                if (m_touchTime < m_touchMaxTime && height > 0 && touch.position.y / height > kBottomBand) {
-                    EntityDB::SendMessage("MediaManager", "", EntityMessage::MEDIAMANAGER_SwitchTransportControl);
-                    m_touchTime = m_touchMaxTime;
-                }
-                break;
-            }
-            default:
-                break;
+        if (touch.phase == Platform::TouchPhase::Began) {
+            m_touchIsOnScreen = true;
+            m_touchTime = 0;
+        }
+        // A long frame (a playing film on a slow machine) may take the press, or the release,
+        // together with part of the movement: the frame's whole movement turns the view.
+        if (!flat && m_touchIsOnScreen && touch.deltaPosition != Vec2{0, 0}) Turn(touch.deltaPosition);
+        if (touch.phase != Platform::TouchPhase::Ended) return;
+        m_touchIsOnScreen = false;
+        const float height = static_cast<float>(engine.GetDevice().screenHeight);
+        if (m_touchTime < m_touchMaxTime && height > 0 && touch.position.y / height > kBottomBand) {
+            EntityDB::SendMessage("MediaManager", "", EntityMessage::MEDIAMANAGER_SwitchTransportControl);
+            m_touchTime = m_touchMaxTime;
         }
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The phone's 360° view: turns the gyroscope's attitude into the camera rig's rotation (low-pass
 // filtered, calibrated to the phone's heading when the view starts), adds the finger-drag
-// rotation, zooms the field of view on a pinch, and turns a short tap into a request to show or
+// rotation (at once, unfiltered), zooms the field of view on a pinch, and turns a short tap into a request to show or
 // hide the transport controls. Flat content turns rotation, drag and pinch off.
 //
 // The rig: this entity's transform (gyroscope and gyroscope-mode drag), the longitude node (yaw
@@ -70,6 +70,9 @@ protected:
 private:
     Platform::Camera& Camera360() const;
     void SetCameraShown(bool shown) const;
+    // Turns the view by a drag of `pixels` (yaw of the rig with gyroscope, else the longitude
+    // node's yaw and the camera's pitch).
+    void Turn(Platform::Vec2 pixels);
 
     static constexpr float kHalfRoot2 = 0.70710678f;
     const Platform::Quat m_baseIdentityRot{kHalfRoot2, 0, 0, kHalfRoot2};
@@ -84,6 +87,8 @@ private:
     Platform::Vec3 m_manualRot;
     float m_rotY = 0;
     Platform::Quat m_swipeRot;
+    // The gyroscope's part of the rig's rotation, low-pass filtered.
+    Platform::Quat m_gyroRot;
     bool m_touchIsOnScreen = false;
     float m_touchTime = 0;
     std::optional<std::array<Platform::Vec2, 2>> m_touchStartPos;

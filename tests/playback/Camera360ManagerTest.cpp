@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/EntityDB.h"
 #include "platform/core/Engine.h"
@@ -130,6 +132,44 @@ TEST_F(Camera360Test, WithGyroscopeADragAddsToTheYawOfTheRig) {
     EXPECT_NEAR(manager->RotY(), 10, 1e-3);
     EXPECT_EQ(manager->ManualRot(), Platform::Vec3::Zero());
     EXPECT_TRUE(SameRotation(manager->SwipeRot(), Quat::AngleAxis(10, Platform::Vec3::Up())));
+}
+
+// Long frames (a playing film on a slow machine) take several pointer moves each, and the press
+// or the release comes in a frame together with some of them: the view turns by the whole drag,
+// 320 px (10°) in every case, with and without gyroscope, by the frame of the release (the
+// gyroscope's filter does not hold the drag back).
+TEST_F(Camera360Test, ADragTurnsByItsWholeLengthWhenMovesShareTheFrameOfThePressOrTheRelease) {
+    struct Case {
+        const char* name;
+        // The finger's x at the end of each frame: the first frame presses at 300, the last releases.
+        std::vector<float> frames;
+    };
+    const Case cases[] = {
+        {"one move a frame", {300, 332, 364, 396, 428, 460, 492, 524, 556, 588, 620, 620}},
+        {"moved in the press's frame", {460, 620, 620}},
+        {"moved in the release's frame", {300, 460, 620}},
+        {"pressed, moved and released in two frames", {460, 620}},
+    };
+    for (const bool gyroscope : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (gyroscope ? ", gyroscope" : ""));
+            Activate(ViewType::Mono360, gyroscope);
+            for (int i = 0; i < 60; ++i) Frame();  // the gyroscope's filter settles
+            const Platform::Vec3 ahead = camera->GetTransform().Forward();
+            for (std::size_t i = 0; i < c.frames.size(); ++i)
+                Frame([&](Platform::Input& in) {
+                    const bool last = i + 1 == c.frames.size();
+                    if (i == 0) in.SetTouch(0, {300, 900}, TouchPhase::Began);
+                    // As the window's input does: a finger pressed in this frame stays pressed.
+                    in.SetTouch(0, {c.frames[i], 900},
+                                last     ? TouchPhase::Ended
+                                : i == 0 ? TouchPhase::Began
+                                         : TouchPhase::Moved);
+                });
+            EXPECT_NEAR(gyroscope ? manager->RotY() : manager->ManualRot().y, -10, 1e-3);
+            EXPECT_NEAR(Platform::Angle(ahead, camera->GetTransform().Forward()), 10, 0.01);
+        }
+    }
 }
 
 // A film of the half sphere in front: a drag turns the view until its side reaches the film's edge.
