@@ -23,7 +23,7 @@ namespace Quenby {
 void GameManagerNoVR::InitializeUI(bool) {
     Platform::Engine& engine = GetEngine();
     if (!engine.GetInput().GyroscopePresent() || Utils::IAmTablet()) {
-        if (auto* button = m_btnCardboard.Get()) button->interactable = false;
+        if (auto* button = m_btnCardboard.Get()) button->SetInteractable(false);
         if (auto* logo = m_imgCardboardLogo.Get()) logo->color = {1, 1, 1, 0.5f};
     }
     m_deepLinkData = DeepLinkData{};

@@ -27,7 +27,7 @@ void ModalityManager::Start() {
     engine.GetScreen().orientation = Platform::ScreenOrientation::Portrait;
     engine.GetScreen().sleepTimeout = Platform::ScreenSettings::kNeverSleep;
     if (!engine.GetInput().GyroscopePresent() || Utils::DeviceDiagonalSizeInInches() > 6.5f) {
-        if (auto* button = m_btnCardboard.Get()) button->interactable = false;
+        if (auto* button = m_btnCardboard.Get()) button->SetInteractable(false);
         if (auto* back = m_btnCardboardBack.Get()) back->Activate(false);
     }
     for (const char* scene : {kPhoneScene, kViewerScene})

@@ -89,7 +89,7 @@ void ContentSelectorNoVR::CheckVisibility(bool) {
     Show(m_logo3D, m_isVisible && IsStereo(m_viewType));
     Show(m_lengthBadge, m_isVisible && m_durationSeconds > 0);
     Show(m_infoPanel, m_isVisible);
-    if (Platform::Button* button = m_button.Get()) button->interactable = m_isVisible;
+    if (Platform::Button* button = m_button.Get()) button->SetInteractable(m_isVisible);
 }
 
 }  // namespace Quenby

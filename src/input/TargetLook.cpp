@@ -12,6 +12,7 @@ namespace Quenby {
 using Platform::Color;
 
 void TargetLook::Start() {
+    FindPartners();
     m_shownState = State();
     m_shown = m_from = ColourOf(m_shownState);
     m_elapsed = m_transitionSeconds;
@@ -44,17 +45,23 @@ void TargetLook::Pressed() {
     Wake();
 }
 
-void TargetLook::FindPartners() const {
+void TargetLook::FindPartners() {
     const std::size_t count = Object().Components().size();
     if (count == m_partnersFoundAmong) return;
     m_partnersFoundAmong = count;
     m_target = Object().GetComponent<InputTarget>();
-    m_button = Object().GetComponent<Platform::Button>();
+    Platform::Button* button = Object().GetComponent<Platform::Button>();
+    if (button == m_button) return;
+    m_button = button;
+    // The button says when its state changes, so a look at rest need not ask every frame.
+    if (button)
+        button->onStateChanged.AddListener([look = GetHandle<TargetLook>()] {
+            if (TargetLook* l = look.Get()) l->Wake();
+        });
 }
 
 bool TargetLook::Disabled() const {
-    FindPartners();
-    return (m_target && !m_target->Enabled()) || (m_button && (!m_button->Enabled() || !m_button->interactable));
+    return (m_target && !m_target->Enabled()) || (m_button && (!m_button->Enabled() || !m_button->Interactable()));
 }
 
 LookState TargetLook::State() const {
@@ -82,6 +89,7 @@ const Color& TargetLook::ColourOf(LookState state) const {
 }
 
 void TargetLook::Update() {
+    FindPartners();
     // At rest (most looks of a large room) nothing below is needed, not even the frame time.
     if (m_pressedLeft > 0) m_pressedLeft -= GetEngine().DeltaTime();
     const LookState state = State();
@@ -92,7 +100,7 @@ void TargetLook::Update() {
         m_elapsed = 0;
     }
     if (m_elapsed >= m_transitionSeconds) {
-        if (m_pressedLeft <= 0 && !m_button) Sleep();
+        if (m_pressedLeft <= 0) Sleep();
         return;
     }
     m_elapsed += GetEngine().DeltaTime();

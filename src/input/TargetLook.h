@@ -4,8 +4,8 @@
 // state's colour over a short transition, and its shadow turns into the focus glow, when it has
 // one, while the control is hovered or pressed; the pointer target reports enter, exit and click.
 // A look at rest with nothing easing has no per-frame work: it sleeps until it is pointed at,
-// pressed, shown again or its pointer target is switched on or off (a look beside a button keeps
-// watching, since the button's state is a plain field).
+// pressed, shown again, its pointer target is switched on or off, or its button reports a change
+// (made interactable or not, switched on or off).
 
 #include <cstddef>
 
@@ -53,9 +53,10 @@ private:
     const Platform::Color& ColourOf(LookState state) const;
     static float GlowOf(LookState state);
     void Show();
-    // The pointer target and button beside this look, asked for every frame: looked up again only
-    // when the object's components changed in number (they are only ever added).
-    void FindPartners() const;
+    // The pointer target and button beside this look, found when it starts and at each update:
+    // looked up again only when the object's components changed in number (they are only ever
+    // added). The button found is listened to.
+    void FindPartners();
 
     bool m_hovered = false;
     float m_pressedLeft = 0;
@@ -64,9 +65,9 @@ private:
     Platform::Shadow m_restShadow;
     float m_glowFrom = 0, m_glowShown = 0;
     float m_elapsed = 0;
-    mutable std::size_t m_partnersFoundAmong = 0;
-    mutable const InputTarget* m_target = nullptr;
-    mutable const Platform::Button* m_button = nullptr;
+    std::size_t m_partnersFoundAmong = 0;
+    const InputTarget* m_target = nullptr;
+    const Platform::Button* m_button = nullptr;
 };
 
 }  // namespace Quenby

@@ -195,7 +195,7 @@ class ModalitySelectorDevice : public ModalitySelector, public ::testing::WithPa
 TEST_P(ModalitySelectorDevice, OffersTheViewerOnlyWhereOneFits) {
     UseDevice(GetParam().kind, GetParam().gyroscope);
     OpenStartScene();
-    EXPECT_EQ(Object("btnCardboard").GetComponent<Platform::Button>()->interactable, GetParam().viewer);
+    EXPECT_EQ(Object("btnCardboard").GetComponent<Platform::Button>()->Interactable(), GetParam().viewer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModalitySelectorDevice, ::testing::ValuesIn(kDevices), CaseName());

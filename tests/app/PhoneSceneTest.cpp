@@ -104,7 +104,7 @@ TEST_P(PhoneViewerButton, IsOffWithAHalfAlphaLogoWhereNoViewerFits) {
         object = &Object("btnCardboard");
         before = object->GetComponent<Platform::Image>()->color;
     });
-    EXPECT_EQ(object->GetComponent<Platform::Button>()->interactable, c.usable);
+    EXPECT_EQ(object->GetComponent<Platform::Button>()->Interactable(), c.usable);
     Platform::Color logo = object->GetComponent<Platform::Image>()->color;
     Platform::Color expected = c.usable ? before : Platform::Color{1, 1, 1, 0.5f};
     EXPECT_TRUE(logo == expected) << logo.r << " " << logo.g << " " << logo.b << " " << logo.a;

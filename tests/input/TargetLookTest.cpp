@@ -1,11 +1,12 @@
 // A control's look follows its pointer target: hovered on enter, back at rest on exit, a short
-// pressed flash on a click, disabled when the target is switched off; each change eases over the
-// transition instead of jumping.
+// pressed flash on a click, disabled when the target or its button is switched off; each change
+// eases over the transition instead of jumping.
 
 #include <functional>
 
 #include "input/InputTarget.h"
 #include "input/TargetLook.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "support/EngineFixture.h"
 
@@ -38,6 +39,7 @@ protected:
             look->m_transitionSeconds = 0.15f;
             image->shadow = kRest;
             look->m_focusGlow = kGlow;
+            button = &control.AddComponent<Platform::Button>();
         });
         RunFrames(1);
     }
@@ -47,6 +49,7 @@ protected:
     Platform::Image* image = nullptr;
     InputTarget* target = nullptr;
     TargetLook* look = nullptr;
+    Platform::Button* button = nullptr;
 };
 
 TEST_F(TargetLookTest, EachStateShowsItsColourAfterAnEasedTransition) {
@@ -104,7 +107,8 @@ TEST_F(TargetLookTest, TheFocusGlowShowsWhileTheControlIsPointedAt) {
 }
 
 // A look at rest sleeps; whatever changes its state while it sleeps shows once it has eased:
-// the target switched off or on, the object hidden and shown with its target changed meanwhile.
+// the target or the button switched off or on, the button made interactable or not, the object
+// hidden and shown with its target changed meanwhile.
 TEST_F(TargetLookTest, ALookAtRestWakesForEveryChangeOfItsState) {
     struct Step {
         const char* what;
@@ -130,6 +134,10 @@ TEST_F(TargetLookTest, ALookAtRestWakesForEveryChangeOfItsState) {
              control.SetActive(true);
          },
          kColours.rest},
+        {"button not interactable", [&] { button->SetInteractable(false); }, kColours.disabled},
+        {"button interactable", [&] { button->SetInteractable(true); }, kColours.rest},
+        {"button switched off", [&] { button->SetEnabled(false); }, kColours.disabled},
+        {"button switched on", [&] { button->SetEnabled(true); }, kColours.rest},
         {"pointed at", [&] { target->Callback_OnEnter(); }, kColours.hovered},
         {"left", [&] { target->Callback_OnExit(); }, kColours.rest},
     };

@@ -2,8 +2,14 @@
 
 namespace Quenby::Platform {
 
+void Button::SetInteractable(bool interactable) {
+    if (interactable == m_interactable) return;
+    m_interactable = interactable;
+    onStateChanged.Invoke();
+}
+
 void Button::OnPointerClick() {
-    if (interactable && IsActiveAndEnabled()) onClick.Invoke();
+    if (m_interactable && IsActiveAndEnabled()) onClick.Invoke();
 }
 
 }  // namespace Quenby::Platform

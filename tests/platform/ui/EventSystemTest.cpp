@@ -91,7 +91,7 @@ TEST_F(EventSystemTest, ButtonClicksOnlyWhileInteractable) {
     Touch({50, 50}, TouchPhase::Ended);
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("listener failed"), std::string::npos);
     EXPECT_EQ(clicks, 2);  // a failing listener does not stop the others
-    button.interactable = false;
+    button.SetInteractable(false);
     ::testing::internal::CaptureStdout();
     Touch({50, 50}, TouchPhase::Began);
     Touch({50, 50}, TouchPhase::Ended);
