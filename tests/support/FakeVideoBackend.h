@@ -65,6 +65,7 @@ public:
     std::vector<Platform::VideoEvent> TakeEvents() override { return std::exchange(m_events, {}); }
     bool DrawFrame(Platform::Texture2D&) override { return false; }
     bool RenderToFramebuffer(const Platform::GlFramebuffer&) override { return false; }
+    bool FrameWaiting() const override { return false; }
     bool PlaysInWallTime() const override { return false; }
     void WaitUntil(std::chrono::steady_clock::time_point) override {}
 

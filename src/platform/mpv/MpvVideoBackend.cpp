@@ -438,6 +438,11 @@ bool MpvVideoBackend::RenderToFramebuffer(const GlFramebuffer& target) {
     return mpv_render_context_render(m->render, params) >= 0;
 }
 
+bool MpvVideoBackend::FrameWaiting() const {
+    // mpv's render-update callback raises the flag for each new frame (and for a redraw it asks for).
+    return m->options.output == VideoOutput::OpenGL && (!m->render || m->frameReady);
+}
+
 bool MpvVideoBackend::PlaysInWallTime() const { return !m->options.untimed; }
 
 void MpvVideoBackend::WaitUntil(Clock::time_point deadline) {

@@ -60,6 +60,7 @@ public:
     std::vector<VideoEvent> TakeEvents() override;
     bool DrawFrame(Texture2D& target) override;
     bool RenderToFramebuffer(const GlFramebuffer& target) override;
+    bool FrameWaiting() const override;
     bool PlaysInWallTime() const override;
     void WaitUntil(std::chrono::steady_clock::time_point deadline) override;
 

@@ -107,6 +107,9 @@ public:
     // OpenGL output: renders the newest frame into `target` without waiting for the display.
     // True when a frame was rendered.
     virtual bool RenderToFramebuffer(const GlFramebuffer& target) = 0;
+    // OpenGL output: whether RenderToFramebuffer has something to render (a new frame, or its
+    // first call, which sets up the renderer). Stays true until a render takes it.
+    virtual bool FrameWaiting() const = 0;
 
     // When set, the backend plays in wall time, so the headless frame loop is held to wall time
     // while a film plays, and the film and the virtual clock advance together. The wait ends

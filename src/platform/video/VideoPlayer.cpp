@@ -1,6 +1,7 @@
 #include "platform/video/VideoPlayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -227,11 +228,18 @@ void VideoPlayer::Poll() {
         Deliver(event);
     }
     if (generation != m_generation || !m_backend) return;
-    // A film drawn on the GPU may have a new frame for any frame the window draws.
-    if (m_output == VideoOutput::OpenGL && Enabled()) PictureChanges::Note();
+    if (m_output == VideoOutput::OpenGL && Enabled()) NoteGpuPicture();
     if (m_output == VideoOutput::Texture) DrawFrame();
     if (std::exchange(m_frameRendered, false)) FrameShown();
     FollowSpatialSound();
+}
+
+void VideoPlayer::NoteGpuPicture() {
+    // The window takes a film's frame only when its picture changed: a new frame, the first
+    // render, a new size or state. A paused film costs the window nothing.
+    const std::array shown{m_backend->VideoWidth(), m_backend->VideoHeight(), static_cast<int>(m_state)};
+    if (m_backend->FrameWaiting() || shown != m_gpuShown) PictureChanges::Note();
+    m_gpuShown = shown;
 }
 
 void VideoPlayer::PaceToWallTime() {

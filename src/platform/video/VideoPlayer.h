@@ -32,6 +32,7 @@
 // Time: a backend that plays in wall time holds the headless frame loop to wall time (in Poll)
 // while a file opens or plays, so the film and the virtual clock advance together.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,7 +119,9 @@ public:
     // with target.getProcAddress, and a file loaded before that waits for it (a file never
     // rendered ends as failed with TimedOut). Returns false when there was no new frame (the
     // framebuffer keeps the previous one) or the output is not OpenGL. A frame rendered while
-    // playing counts for onFirstFrameReady, delivered by the next Poll.
+    // playing counts for onFirstFrameReady, delivered by the next Poll. Poll counts a picture
+    // change (PictureChanges) only while a frame waits to be rendered or the film's size or state
+    // changed, so a window that draws only what changed draws nothing for a paused film.
     bool RenderToFramebuffer(const GlFramebuffer& target);
 
     void Poll() override;
@@ -131,6 +134,7 @@ private:
     void DrawFrame();
     void FrameShown();
     void PaceToWallTime();
+    void NoteGpuPicture();
     void Detach();
     void StartSpatialSound(const std::string& url, FilmSoundTrack sound);
     void StopSpatialSound();
@@ -150,6 +154,8 @@ private:
     bool m_firstFrameSent = false;
     // RenderToFramebuffer rendered since the last Poll.
     bool m_frameRendered = false;
+    // OpenGL output: the film's width, height and state at the last Poll.
+    std::array<int, 3> m_gpuShown{};
     // A file is being opened: Load succeeded, neither ready nor failed yet.
     bool m_opening = false;
     bool m_pumping = false;

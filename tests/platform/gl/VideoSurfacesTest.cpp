@@ -3,6 +3,8 @@
 
 #include <epoxy/gl.h>
 
+#include <functional>
+
 #include "platform/gl/GlRenderTarget.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/render/Camera.h"
@@ -19,12 +21,19 @@ using namespace Testing;
 
 // A decoder drawing through OpenGL, with the functions the renderer hands it: the upper half of
 // its frame green, the lower half blue. Like libmpv it writes the top row first unless asked to
-// flip, so unflipped the green half lands in the framebuffer's low rows.
+// flip, so unflipped the green half lands in the framebuffer's low rows; it has a frame waiting
+// before its first render, when the test decodes one and after a seek.
 class GlFilm : public FakeVideoBackend {
 public:
     VideoOutput Output() const override { return VideoOutput::OpenGL; }
+    bool FrameWaiting() const override { return waiting; }
+    void SeekTo(int milliseconds) override {
+        FakeVideoBackend::SeekTo(milliseconds);
+        waiting = true;
+    }
     bool RenderToFramebuffer(const GlFramebuffer& target) override {
         ++renders;
+        waiting = false;
         using Clear = void (*)(GLbitfield);
         auto clear = reinterpret_cast<Clear>(target.getProcAddress(target.context, "glClear"));
         if (!clear) return false;
@@ -41,6 +50,7 @@ public:
         return true;
     }
     int renders = 0;
+    bool waiting = true;
 };
 
 class VideoSurfacesTest : public RenderFixture {
@@ -97,16 +107,41 @@ TEST_F(VideoSurfacesTest, APlayerRendersOncePerDrawnFrameEvenWhileItsScreenIsHid
     EXPECT_EQ(film->renders, 2);
 }
 
-// The window draws only what changed, but a loaded film may have a new frame at any frame: with
-// nothing else moving, every frame of the window still asks the player for its picture.
-TEST_F(VideoSurfacesTest, TheWindowDrawsEveryFrameOfALoadedFilmWhileNothingElseChanges) {
+// The window draws a film when its picture changes: each new frame while it plays, its state or
+// size changed; nothing while it is paused; the new frame after a seek while paused.
+TEST_F(VideoSurfacesTest, TheWindowDrawsAFilmOnlyWhenItHasSomethingNewToShow) {
     GlRenderer& renderer = capture->Renderer();
     GlRenderTarget target;
-    for (int frame = 1; frame <= 5; ++frame) {
+    auto draws = [&] {
         RunFrames(1);
         target.Bind(kWidth, kHeight);
-        EXPECT_TRUE(renderer.RenderIfChanged(engine, target.Name(), kWidth, kHeight)) << "frame " << frame;
-        EXPECT_EQ(film->renders, frame);
+        return renderer.RenderIfChanged(engine, target.Name(), kWidth, kHeight);
+    };
+    EXPECT_TRUE(draws()) << "the first render";
+    EXPECT_FALSE(draws()) << "nothing new while opening";
+    struct Step {
+        const char* name;
+        std::function<void()> make;
+        bool draws;
+    };
+    const Step steps[] = {
+        {"opened", [&] { film->Open(10000, 64, 32); }, true},
+        {"nothing new", [] {}, false},
+        {"plays", [&] { player->Play(); }, true},
+        {"a new frame", [&] { film->waiting = true; }, true},
+        {"the next frame", [&] { film->waiting = true; }, true},
+        {"paused", [&] { player->Pause(); }, true},
+        {"paused, a frame later", [] {}, false},
+        {"paused, two frames later", [] {}, false},
+        {"a seek while paused", [&] { player->SeekTo(5000); }, true},
+        {"after the seek", [] {}, false},
+        {"a new size", [&] { film->width = 128; }, true},
+    };
+    for (const Step& step : steps) {
+        step.make();
+        const int renders = film->renders;
+        EXPECT_EQ(draws(), step.draws) << step.name;
+        EXPECT_EQ(film->renders, renders + (step.draws ? 1 : 0)) << step.name;
     }
 }
 

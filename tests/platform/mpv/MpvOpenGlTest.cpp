@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/PictureChanges.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/mpv/MpvVideoBackend.h"
@@ -113,6 +116,63 @@ TEST_F(MpvOpenGlTest, RendersTheFilmIntoTheFramebufferOfTheCallersContext) {
     ASSERT_TRUE(firstFrame);
     EXPECT_TRUE(Near(gl.Pixel(SurfacelessContext::kWidth / 8, SurfacelessContext::kHeight / 2), 0xD0, 0x20, 0x20));
     EXPECT_TRUE(Near(gl.Pixel(SurfacelessContext::kWidth * 7 / 8, SurfacelessContext::kHeight / 2), 0x20, 0x40, 0xD0));
+}
+
+// What the window draws from: a paused film counts no change of the picture once its frame is
+// taken, and a seek while paused counts one, whose render shows the frame of the new place.
+TEST_F(MpvOpenGlTest, APausedFilmCountsNoChangeUntilASeekBringsItsNewFrame) {
+    SurfacelessContext gl;
+    if (!gl.Ready()) GTEST_SKIP() << "no surfaceless EGL context with OpenGL 3.3 here";
+    // Red for a second, then blue for a second.
+    auto film = Dir() / "red-then-blue.mp4";
+    ProcessResult made = RunProcess(
+        "/usr/bin/ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
+                            "color=c=0xD02020:s=64x64:r=24:d=1[a];color=c=0x2040D0:s=64x64:r=24:d=1[b];[a][b]concat",
+                            "-c:v", "libx264", "-pix_fmt", "yuv420p", film.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    Platform::MpvOptions options;
+    options.output = Platform::VideoOutput::OpenGL;
+    engine.SetVideoBackendFactory([options] { return std::make_unique<Platform::MpvVideoBackend>(options); });
+    Platform::VideoPlayer* player = nullptr;
+    LoadScene("Test", [&](Platform::Scene& scene) {
+        player = &scene.CreateRoot("Player").AddComponent<Platform::VideoPlayer>();
+    });
+    bool firstFrame = false;
+    player->onReady = [&] { player->Play(); };
+    player->onFirstFrameReady = [&] {
+        firstFrame = true;
+        player->Pause();
+    };
+    ASSERT_EQ(player->Load("file://" + film.string()), "");
+    // The window's draw step, which renders the film only when the picture changed.
+    auto frame = [&] {
+        const std::uint64_t before = Platform::PictureChanges::Count();
+        RunFrames(1);
+        const bool changed = Platform::PictureChanges::Count() != before;
+        if (changed) player->RenderToFramebuffer(gl.Target());
+        return changed;
+    };
+    for (int i = 0; i < 300 && !firstFrame; ++i) frame();
+    ASSERT_TRUE(firstFrame);
+    using Clock = std::chrono::steady_clock;
+    // Once the frames the pause brings are taken, the film stands still: a stretch of 300 ms
+    // without a change comes (within 10 s).
+    bool still = false;
+    for (auto deadline = Clock::now() + std::chrono::seconds(10), quietSince = Clock::now();
+         !still && Clock::now() < deadline;) {
+        if (frame()) quietSince = Clock::now();
+        still = Clock::now() - quietSince >= std::chrono::milliseconds(300);
+    }
+    EXPECT_TRUE(still) << "a paused film kept changing the picture";
+    auto middle = [&] { return gl.Pixel(SurfacelessContext::kWidth / 2, SurfacelessContext::kHeight / 2); };
+    EXPECT_TRUE(Near(middle(), 0xD0, 0x20, 0x20));
+
+    player->SeekTo(1500);
+    for (auto deadline = Clock::now() + std::chrono::seconds(10);
+         !Near(middle(), 0x20, 0x40, 0xD0) && Clock::now() < deadline;)
+        frame();
+    EXPECT_TRUE(Near(middle(), 0x20, 0x40, 0xD0)) << "the seek's frame was not drawn";
 }
 
 }  // namespace
