@@ -73,6 +73,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         m_transform.SetLocalScale(
             {div(scale.x, parentScale.x), div(scale.y, parentScale.y), div(scale.z, parentScale.z)});
     }
+    // Under its new parent its world pose may differ (and is found along another chain).
+    m_transform.Moved();
     NotifyHierarchyChange();
 }
 

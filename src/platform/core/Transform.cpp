@@ -42,14 +42,14 @@ Vec3 Transform::Position() const { return World().position; }
 
 void Transform::SetPosition(Vec3 world) {
     const Transform* parent = Parent();
-    m_localPosition = parent ? parent->InverseTransformPoint(world) : world;
+    Assign(m_localPosition, parent ? parent->InverseTransformPoint(world) : world);
 }
 
 Quat Transform::Rotation() const { return World().rotation; }
 
 void Transform::SetRotation(Quat world) {
     const Transform* parent = Parent();
-    m_localRotation = (parent ? parent->Rotation().Inverse() * world : world).Normalized();
+    Assign(m_localRotation, (parent ? parent->Rotation().Inverse() * world : world).Normalized());
 }
 
 Vec3 Transform::LossyScale() const { return World().scale; }
@@ -61,7 +61,7 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 }
 
 void Transform::Rotate(Vec3 eulerDegrees) {
-    m_localRotation = (m_localRotation.Get() * Quat::Euler(eulerDegrees)).Normalized();
+    Assign(m_localRotation, (m_localRotation.Get() * Quat::Euler(eulerDegrees)).Normalized());
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return World().Apply(local); }

@@ -1,7 +1,10 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent and in the world.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 #include "platform/core/Math.h"
 #include "platform/core/PictureChanges.h"
@@ -20,13 +23,18 @@ public:
     Transform* Parent() const;
 
     Vec3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vec3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vec3 p) { Assign(m_localPosition, p); }
     Quat LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quat q) { m_localRotation = q.Normalized(); }
+    void SetLocalRotation(Quat q) { Assign(m_localRotation, q.Normalized()); }
     Vec3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(Vec3 s) { m_localScale = s; }
+    void SetLocalScale(Vec3 s) { Assign(m_localScale, s); }
     Vec3 LocalEulerAngles() const { return m_localRotation->EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 degrees) { m_localRotation = Quat::Euler(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees) { Assign(m_localRotation, Quat::Euler(degrees)); }
+
+    // When this pose last changed, or the object went under another parent: a number of one
+    // process-wide count of such changes, so the newest along a chain of parents tells whether
+    // anything on it moved since a number seen before (0: never).
+    std::uint64_t ChangedAt() const { return m_changedAt; }
 
     // The world position, rotation and (lossy) scale at once, for callers that need several.
     struct WorldPose {
@@ -59,12 +67,24 @@ public:
     Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
 
 private:
+    friend class SceneObject;  // which moves an object under another parent
+
+    template <class T>
+    void Assign(Watched<T>& field, T value) {
+        if (field == value) return;
+        field = std::move(value);
+        Moved();
+    }
+    void Moved() { m_changedAt = s_changes.fetch_add(1, std::memory_order_relaxed) + 1; }
+
     static constexpr std::size_t kMaxDepth = 256;
+    static inline std::atomic<std::uint64_t> s_changes{0};
     SceneObject& m_owner;
     // Watched: a moved object changes the picture.
     Watched<Vec3> m_localPosition;
     Watched<Quat> m_localRotation;
     Watched<Vec3> m_localScale = Vec3::One();
+    std::uint64_t m_changedAt = 0;
 };
 
 }  // namespace Quenby::Platform

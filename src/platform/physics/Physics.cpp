@@ -47,17 +47,21 @@ std::optional<std::pair<float, Vec3>> IntersectBox(Vec3 origin, Vec3 direction, 
 bool Live(const BoxCollider* c) { return c && c->IsActiveAndEnabled(); }
 }  // namespace
 
-void Physics::Add(BoxCollider& collider) { m_colliders.push_back(collider.GetHandle<BoxCollider>()); }
+void Physics::Add(BoxCollider& collider) {
+    m_entries.push_back({collider.GetHandle<BoxCollider>(), &collider});
+    m_listChanged = true;
+}
 
 void Physics::Remove(BoxCollider& collider) {
-    std::erase_if(m_colliders, [&](const auto& h) { return h.Expired() || h.Get() == &collider; });
+    std::erase_if(m_entries, [&](const Entry& e) { return e.handle.Expired() || e.collider == &collider; });
+    m_listChanged = true;
 }
 
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, unsigned layerMask) const {
     std::optional<RaycastHit> best;
     Vec3 direction = ray.direction.Normalized();
-    for (const auto& handle : m_colliders) {
-        BoxCollider* c = handle.Get();
+    for (const Entry& entry : m_entries) {
+        BoxCollider* c = entry.handle.Get();
         if (!Live(c) || c->layer < 0 || c->layer > 31 || !(layerMask & (1u << c->layer))) continue;
         const Transform& t = c->GetTransform();
         // Work in the object's space with the scale folded into the box, so distances stay world distances.
@@ -76,48 +80,80 @@ std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, un
     return best;
 }
 
+std::size_t Physics::Refresh() {
+    std::size_t recomputed = 0;
+    for (Entry& e : m_entries) {
+        const BoxCollider& c = *e.collider;
+        std::uint64_t movedAt = 0;
+        for (const SceneObject* o = &c.Object(); o; o = o->Parent())
+            movedAt = std::max(movedAt, o->GetTransform().ChangedAt());
+        if (e.computed && movedAt == e.movedAt && c.center == e.center && c.size == e.size &&
+            c.isTrigger == e.isTrigger)
+            continue;
+        e.computed = true;
+        e.movedAt = movedAt;
+        e.center = c.center;
+        e.size = c.size;
+        e.isTrigger = c.isTrigger;
+        c.WorldBounds(e.min, e.max);
+        e.moved = true;
+        ++recomputed;
+    }
+    return recomputed;
+}
+
+void Physics::SortAlongX(std::size_t recomputed) {
+    const std::size_t n = m_entries.size();
+    auto lowX = [&](std::uint32_t i) { return m_entries[i].min.x; };
+    auto place = [&](std::size_t at, std::uint32_t index) {
+        m_alongX[at] = index;
+        m_entries[index].sortedAt = static_cast<std::uint32_t>(at);
+    };
+    if (m_alongX.size() != n || recomputed * 8 > n) {
+        m_alongX.resize(n);
+        for (std::size_t i = 0; i < n; ++i) m_alongX[i] = static_cast<std::uint32_t>(i);
+        std::sort(m_alongX.begin(), m_alongX.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return lowX(a) < lowX(b); });
+        for (std::size_t at = 0; at < n; ++at) place(at, m_alongX[at]);
+        for (Entry& e : m_entries) e.moved = false;
+        return;
+    }
+    // Few boxes moved: each moved one travels to its place, which costs what it moved.
+    for (std::uint32_t index = 0; index < n; ++index) {
+        if (!std::exchange(m_entries[index].moved, false)) continue;
+        const float x = lowX(index);
+        std::size_t at = m_entries[index].sortedAt;
+        for (; at > 0 && lowX(m_alongX[at - 1]) > x; --at) place(at, m_alongX[at - 1]);
+        for (; at + 1 < n && lowX(m_alongX[at + 1]) < x; ++at) place(at, m_alongX[at + 1]);
+        place(at, index);
+    }
+}
+
 void Physics::UpdateTriggers() {
-    std::erase_if(m_colliders, [](const auto& h) { return h.Expired(); });
-    auto notify = [](BoxCollider& self, BoxCollider& other, bool enter) {
-        auto components = self.Object().Components();
-        for (const auto& c : components)
-            Guard([&] {
-                if (enter)
-                    c->OnTriggerEnter(other);
-                else
-                    c->OnTriggerExit(other);
-            });
-    };
-    // Broad phase: every live collider's world box once, sorted by its low x; sweeping along x
-    // meets only the boxes whose x ranges overlap, so the frame costs what overlaps rather than
-    // every pair of colliders.
-    struct Box {
-        std::size_t order;  // in m_colliders: pairs keep the order they were reported in
-        Vec3 min, max;
-    };
-    std::vector<Box> boxes;
-    for (std::size_t i = 0; i < m_colliders.size(); ++i)
-        if (BoxCollider* c = m_colliders[i].Get(); Live(c)) {
-            Box& box = boxes.emplace_back(Box{i, {}, {}});
-            c->WorldBounds(box.min, box.max);
-        }
-    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.min.x < b.min.x; });
+    if (std::erase_if(m_entries, [](const Entry& e) { return e.handle.Expired(); }) > 0) m_listChanged = true;
+    const std::size_t recomputed = Refresh();
+    // The same boxes as at the last check: the same overlaps.
+    if (recomputed == 0 && !m_listChanged) return;
+    if (std::exchange(m_listChanged, false)) m_alongX.clear();
+    SortAlongX(recomputed);
+    // Sweeping along x meets only the boxes whose x ranges overlap, so the frame costs what
+    // overlaps rather than every pair of colliders.
     std::vector<std::pair<std::size_t, std::size_t>> found;
-    for (std::size_t k = 0; k < boxes.size(); ++k)
-        for (std::size_t m = k + 1; m < boxes.size() && boxes[m].min.x <= boxes[k].max.x; ++m) {
-            const Box& a = boxes[k];
-            const Box& b = boxes[m];
+    for (std::size_t k = 0; k < m_alongX.size(); ++k) {
+        const Entry& a = m_entries[m_alongX[k]];
+        for (std::size_t m = k + 1; m < m_alongX.size(); ++m) {
+            const Entry& b = m_entries[m_alongX[m]];
+            if (b.min.x > a.max.x) break;
             if (a.min.y > b.max.y || a.max.y < b.min.y || a.min.z > b.max.z || a.max.z < b.min.z) continue;
-            BoxCollider& ca = *m_colliders[a.order].Get();
-            BoxCollider& cb = *m_colliders[b.order].Get();
-            if ((!ca.isTrigger && !cb.isTrigger) || &ca.Object() == &cb.Object()) continue;
-            found.emplace_back(std::min(a.order, b.order), std::max(a.order, b.order));
+            if ((!a.isTrigger && !b.isTrigger) || &a.collider->Object() == &b.collider->Object()) continue;
+            found.emplace_back(std::min(m_alongX[k], m_alongX[m]), std::max(m_alongX[k], m_alongX[m]));
         }
+    }
     std::sort(found.begin(), found.end());
     using Pair = std::pair<Handle<BoxCollider>, Handle<BoxCollider>>;
     std::vector<Pair> now;
     now.reserve(found.size());
-    for (const auto& [i, j] : found) now.emplace_back(m_colliders[i], m_colliders[j]);
+    for (const auto& [i, j] : found) now.emplace_back(m_entries[i].handle, m_entries[j].handle);
 
     // Handles ordered by their target's identity, which holds after the target is gone.
     auto before = [](const Pair& x, const Pair& y) {
@@ -133,6 +169,16 @@ void Physics::UpdateTriggers() {
     const std::vector<Pair> lastSorted = sorted(m_overlaps), nowSorted = sorted(now);
     auto contains = [&](const std::vector<Pair>& list, const Pair& pair) {
         return std::binary_search(list.begin(), list.end(), pair, before);
+    };
+    auto notify = [](BoxCollider& self, BoxCollider& other, bool enter) {
+        auto components = self.Object().Components();
+        for (const auto& c : components)
+            Guard([&] {
+                if (enter)
+                    c->OnTriggerEnter(other);
+                else
+                    c->OnTriggerExit(other);
+            });
     };
     for (const auto& pair : now)
         if (!contains(lastSorted, pair)) {

@@ -1,8 +1,11 @@
 #pragma once
 // Physics queries over the enabled box colliders of the loaded scenes: ray casts with a layer
 // mask, and trigger volumes that tell the components of both objects when they start and stop
-// overlapping (checked once per frame, after the updates).
+// overlapping (checked once per frame, after the updates). Each collider's world box is kept and
+// computed again only when a transform up its chain or its own box changed, so a frame costs a
+// look at each collider plus what moved; while nothing moved, the overlaps stand as they were.
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,7 +37,27 @@ private:
     void Add(BoxCollider& collider);
     void Remove(BoxCollider& collider);
 
-    std::vector<Handle<BoxCollider>> m_colliders;
+    // A collider switched on (it leaves when switched off, so before it goes), with its world box
+    // as last computed and what that box was computed from.
+    struct Entry {
+        Handle<BoxCollider> handle;
+        BoxCollider* collider = nullptr;
+        Vec3 min, max;
+        Vec3 center, size;
+        bool isTrigger = false;
+        bool computed = false;
+        bool moved = false;          // computed again since the boxes were last sorted
+        std::uint64_t movedAt = 0;   // the newest ChangedAt of a transform up its chain then
+        std::uint32_t sortedAt = 0;  // its place in m_alongX
+    };
+    // Brings each box up to date; the number computed again.
+    std::size_t Refresh();
+    void SortAlongX(std::size_t recomputed);
+
+    std::vector<Entry> m_entries;  // in the order they were switched on
+    // Indices of m_entries by the low x of their boxes.
+    std::vector<std::uint32_t> m_alongX;
+    bool m_listChanged = false;
     std::vector<std::pair<Handle<BoxCollider>, Handle<BoxCollider>>> m_overlaps;
 };
 

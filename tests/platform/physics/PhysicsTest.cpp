@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,91 @@ TEST_F(PhysicsTest, TriggerPairsAlongALongVolumeEnterAndLeave) {
     std::vector<std::string> left = watcher->events;
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, expected);
+}
+
+// Boxes are checked again only when something they depend on changed: each row brings a box
+// resting 10 m beside a trigger into it by another kind of change, and it enters once; after
+// that, frames in which nothing changes report nothing. Each row has its own trigger and box,
+// 100 m apart along z.
+TEST_F(PhysicsTest, AnyChangeThatMovesABoxIntoATriggerIsSeen) {
+    struct Parts {
+        BoxCollider *zone, *box;
+        SceneObject *parent, *other;
+    };
+    // Along x, from where it is.
+    auto shift = [](SceneObject* object, float dx) {
+        Transform& t = object->GetTransform();
+        t.SetPosition(t.Position() + Vec3{dx, 0, 0});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Parts&)> change;
+        // Where the box's parent stands and the box stands on it (10 m beside the trigger).
+        Vec3 parentAt{10, 0, 0}, boxOnParent{0, 0, 0.01f};
+    };
+    const Case cases[] = {
+        {"the box moves", [&](Parts& p) { shift(&p.box->Object(), -10); }},
+        {"its parent moves", [&](Parts& p) { shift(p.parent, -10); }},
+        {"its parent turns",
+         [](Parts& p) {
+             p.parent->GetTransform().SetEulerAngles({0, 180, 0});
+         },
+         {5, 0, 0},
+         {5, 0, 0.01f}},
+        {"its parent shrinks",
+         [](Parts& p) { p.parent->GetTransform().SetLocalScale(Vec3::One() * 0.05f); },
+         {0, 0, 0},
+         {10, 0, 0.01f}},
+        {"it goes under another parent", [](Parts& p) { p.box->Object().SetParent(p.other, false); }},
+        {"its box grows",
+         [](Parts& p) {
+             p.box->size = {25, 1, 1};
+         }},
+        {"its box's centre moves",
+         [](Parts& p) {
+             p.box->center = {-10, 0, 0};
+         }},
+        {"the trigger grows",
+         [](Parts& p) {
+             p.zone->size = {25, 1, 1};
+         }},
+        {"a box beside it becomes a trigger",
+         [](Parts& p) {
+             p.zone->isTrigger = false;
+             p.box->isTrigger = true;
+             p.box->size = {25, 1, 1};
+         }},
+    };
+    std::vector<Parts> parts;
+    std::vector<TriggerWatcher*> watchers;
+    LoadScene("s", [&](Scene& s) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const float z = 100.0f * static_cast<float>(i);
+            Parts& p = parts.emplace_back();
+            // Made first, so that its own change is older than the box's parent's.
+            p.other = &s.CreateRoot("other");
+            p.other->GetTransform().SetPosition({0, 0, z});
+            p.zone = &AddBox(s, "zone", {0, 0, z}, 0);
+            p.zone->isTrigger = true;
+            watchers.push_back(&p.zone->Object().AddComponent<TriggerWatcher>());
+            p.parent = &s.CreateRoot("parent");
+            p.parent->GetTransform().SetPosition(cases[i].parentAt + Vec3{0, 0, z});
+            p.box = &p.parent->AddChild("box").AddComponent<BoxCollider>();
+            // The box's own pose is the newest change along its chain.
+            p.box->GetTransform().SetLocalPosition(cases[i].boxOnParent);
+        }
+    });
+    RunFrames(2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(watchers[i]->events.empty());
+        cases[i].change(parts[i]);
+        RunFrames(2);
+        EXPECT_EQ(watchers[i]->events, std::vector<std::string>{"enter box"});
+        watchers[i]->events.clear();
+    }
+    RunFrames(3);
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(watchers[i]->events.empty()) << cases[i].name;
 }
 
 // Two boxes that are not triggers overlap without a report; a trigger with two boxes of its
