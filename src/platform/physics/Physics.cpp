@@ -80,9 +80,10 @@ std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, un
     return best;
 }
 
-std::size_t Physics::Refresh() {
-    std::size_t recomputed = 0;
-    for (Entry& e : m_entries) {
+void Physics::Refresh() {
+    m_moved.clear();
+    for (std::uint32_t index = 0; index < m_entries.size(); ++index) {
+        Entry& e = m_entries[index];
         const BoxCollider& c = *e.collider;
         std::uint64_t movedAt = 0;
         for (const SceneObject* o = &c.Object(); o; o = o->Parent())
@@ -96,31 +97,28 @@ std::size_t Physics::Refresh() {
         e.size = c.size;
         e.isTrigger = c.isTrigger;
         c.WorldBounds(e.min, e.max);
-        e.moved = true;
-        ++recomputed;
+        m_widest = std::max(m_widest, e.max.x - e.min.x);
+        m_moved.push_back(index);
     }
-    return recomputed;
 }
 
-void Physics::SortAlongX(std::size_t recomputed) {
+void Physics::SortAlongX(bool whole) {
     const std::size_t n = m_entries.size();
     auto lowX = [&](std::uint32_t i) { return m_entries[i].min.x; };
     auto place = [&](std::size_t at, std::uint32_t index) {
         m_alongX[at] = index;
         m_entries[index].sortedAt = static_cast<std::uint32_t>(at);
     };
-    if (m_alongX.size() != n || recomputed * 8 > n) {
+    if (whole) {
         m_alongX.resize(n);
         for (std::size_t i = 0; i < n; ++i) m_alongX[i] = static_cast<std::uint32_t>(i);
         std::sort(m_alongX.begin(), m_alongX.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return lowX(a) < lowX(b); });
         for (std::size_t at = 0; at < n; ++at) place(at, m_alongX[at]);
-        for (Entry& e : m_entries) e.moved = false;
         return;
     }
-    // Few boxes moved: each moved one travels to its place, which costs what it moved.
-    for (std::uint32_t index = 0; index < n; ++index) {
-        if (!std::exchange(m_entries[index].moved, false)) continue;
+    // Each moved box travels to its place, which costs what it moved.
+    for (const std::uint32_t index : m_moved) {
         const float x = lowX(index);
         std::size_t at = m_entries[index].sortedAt;
         for (; at > 0 && lowX(m_alongX[at - 1]) > x; --at) place(at, m_alongX[at - 1]);
@@ -129,31 +127,63 @@ void Physics::SortAlongX(std::size_t recomputed) {
     }
 }
 
+bool Physics::Overlap(std::uint32_t i, std::uint32_t j) const {
+    const Entry& a = m_entries[i];
+    const Entry& b = m_entries[j];
+    if (a.min.x > b.max.x || a.max.x < b.min.x || a.min.y > b.max.y || a.max.y < b.min.y || a.min.z > b.max.z ||
+        a.max.z < b.min.z)
+        return false;
+    return (a.isTrigger || b.isTrigger) && &a.collider->Object() != &b.collider->Object();
+}
+
+void Physics::FindPairs(bool whole) {
+    auto add = [&](std::uint32_t i, std::uint32_t j) { m_pairs.emplace_back(std::min(i, j), std::max(i, j)); };
+    const std::size_t n = m_alongX.size();
+    if (whole) {
+        // Sweeping along x meets only the boxes whose x ranges overlap.
+        m_pairs.clear();
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t m = k + 1; m < n && m_entries[m_alongX[m]].min.x <= m_entries[m_alongX[k]].max.x; ++m)
+                if (Overlap(m_alongX[k], m_alongX[m])) add(m_alongX[k], m_alongX[m]);
+    } else {
+        // The pairs of boxes that stayed stand; each moved box looks for its own among the boxes
+        // whose low x lies within the widest box's width before it and its own high x.
+        for (const std::uint32_t index : m_moved) m_entries[index].moved = true;
+        std::erase_if(m_pairs, [&](const auto& p) { return m_entries[p.first].moved || m_entries[p.second].moved; });
+        for (const std::uint32_t index : m_moved) {
+            const Entry& a = m_entries[index];
+            auto at = std::lower_bound(m_alongX.begin(), m_alongX.end(), a.min.x - m_widest,
+                                       [&](std::uint32_t i, float x) { return m_entries[i].min.x < x; });
+            for (; at != m_alongX.end() && m_entries[*at].min.x <= a.max.x; ++at) {
+                const Entry& b = m_entries[*at];
+                // A pair of two moved boxes is found from the one listed first.
+                if (*at == index || (b.moved && *at < index)) continue;
+                if (Overlap(index, *at)) add(index, *at);
+            }
+        }
+        for (const std::uint32_t index : m_moved) m_entries[index].moved = false;
+    }
+    std::sort(m_pairs.begin(), m_pairs.end());
+}
+
 void Physics::UpdateTriggers() {
     if (std::erase_if(m_entries, [](const Entry& e) { return e.handle.Expired(); }) > 0) m_listChanged = true;
-    const std::size_t recomputed = Refresh();
+    Refresh();
     // The same boxes as at the last check: the same overlaps.
-    if (recomputed == 0 && !m_listChanged) return;
-    if (std::exchange(m_listChanged, false)) m_alongX.clear();
-    SortAlongX(recomputed);
-    // Sweeping along x meets only the boxes whose x ranges overlap, so the frame costs what
-    // overlaps rather than every pair of colliders.
-    std::vector<std::pair<std::size_t, std::size_t>> found;
-    for (std::size_t k = 0; k < m_alongX.size(); ++k) {
-        const Entry& a = m_entries[m_alongX[k]];
-        for (std::size_t m = k + 1; m < m_alongX.size(); ++m) {
-            const Entry& b = m_entries[m_alongX[m]];
-            if (b.min.x > a.max.x) break;
-            if (a.min.y > b.max.y || a.max.y < b.min.y || a.min.z > b.max.z || a.max.z < b.min.z) continue;
-            if ((!a.isTrigger && !b.isTrigger) || &a.collider->Object() == &b.collider->Object()) continue;
-            found.emplace_back(std::min(m_alongX[k], m_alongX[m]), std::max(m_alongX[k], m_alongX[m]));
-        }
+    if (m_moved.empty() && !m_listChanged) return;
+    // Colliders came or went (their places in the list changed), or so many moved that starting
+    // over costs less.
+    const bool whole = std::exchange(m_listChanged, false) || m_moved.size() * 8 > m_entries.size();
+    if (whole) {
+        m_widest = 0;
+        for (const Entry& e : m_entries) m_widest = std::max(m_widest, e.max.x - e.min.x);
     }
-    std::sort(found.begin(), found.end());
+    SortAlongX(whole);
+    FindPairs(whole);
     using Pair = std::pair<Handle<BoxCollider>, Handle<BoxCollider>>;
     std::vector<Pair> now;
-    now.reserve(found.size());
-    for (const auto& [i, j] : found) now.emplace_back(m_entries[i].handle, m_entries[j].handle);
+    now.reserve(m_pairs.size());
+    for (const auto& [i, j] : m_pairs) now.emplace_back(m_entries[i].handle, m_entries[j].handle);
 
     // Handles ordered by their target's identity, which holds after the target is gone.
     auto before = [](const Pair& x, const Pair& y) {

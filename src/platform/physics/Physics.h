@@ -46,17 +46,27 @@ private:
         Vec3 center, size;
         bool isTrigger = false;
         bool computed = false;
-        bool moved = false;          // computed again since the boxes were last sorted
+        bool moved = false;          // among m_moved, while the pairs are found
         std::uint64_t movedAt = 0;   // the newest ChangedAt of a transform up its chain then
         std::uint32_t sortedAt = 0;  // its place in m_alongX
     };
-    // Brings each box up to date; the number computed again.
-    std::size_t Refresh();
-    void SortAlongX(std::size_t recomputed);
+    // Brings each box up to date; those computed again go to m_moved.
+    void Refresh();
+    // Sorts the boxes along x: all of them, or the moved ones into their places.
+    void SortAlongX(bool whole);
+    // The overlapping pairs that concern triggers, into m_pairs: from a sweep of all boxes, or
+    // the moved boxes' pairs beside the others' that stand.
+    void FindPairs(bool whole);
+    bool Overlap(std::uint32_t i, std::uint32_t j) const;
 
     std::vector<Entry> m_entries;  // in the order they were switched on
+    std::vector<std::uint32_t> m_moved;
     // Indices of m_entries by the low x of their boxes.
     std::vector<std::uint32_t> m_alongX;
+    // The largest extent along x of a box since the boxes were last sorted whole.
+    float m_widest = 0;
+    // Pairs of indices of m_entries, the first the lower, in order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_pairs;
     bool m_listChanged = false;
     std::vector<std::pair<Handle<BoxCollider>, Handle<BoxCollider>>> m_overlaps;
 };

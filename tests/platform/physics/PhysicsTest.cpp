@@ -158,10 +158,17 @@ TEST_F(PhysicsTest, AnyChangeThatMovesABoxIntoATriggerIsSeen) {
         std::function<void(Parts&)> change;
         // Where the box's parent stands and the box stands on it (10 m beside the trigger).
         Vec3 parentAt{10, 0, 0}, boxOnParent{0, 0, 0.01f};
+        Vec3 triggerSize = Vec3::One();
     };
     const Case cases[] = {
         {"the box moves", [&](Parts& p) { shift(&p.box->Object(), -10); }},
         {"its parent moves", [&](Parts& p) { shift(p.parent, -10); }},
+        // The trigger's low x lies far before the box's: found from the moving box's side.
+        {"it moves onto a long trigger's far end",
+         [&](Parts& p) { shift(p.parent, -6); },
+         {20, 0, 0},
+         {0, 0, 0.01f},
+         {30, 1, 1}},
         {"its parent turns",
          [](Parts& p) {
              p.parent->GetTransform().SetEulerAngles({0, 180, 0});
@@ -203,6 +210,7 @@ TEST_F(PhysicsTest, AnyChangeThatMovesABoxIntoATriggerIsSeen) {
             p.other->GetTransform().SetPosition({0, 0, z});
             p.zone = &AddBox(s, "zone", {0, 0, z}, 0);
             p.zone->isTrigger = true;
+            p.zone->size = cases[i].triggerSize;
             watchers.push_back(&p.zone->Object().AddComponent<TriggerWatcher>());
             p.parent = &s.CreateRoot("parent");
             p.parent->GetTransform().SetPosition(cases[i].parentAt + Vec3{0, 0, z});
