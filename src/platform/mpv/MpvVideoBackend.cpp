@@ -60,6 +60,10 @@ struct MpvVideoBackend::Impl {
     std::condition_variable wake;
     bool signalled = false;
     std::atomic<bool> frameReady{false};
+    // Something may have changed what the properties read (mpv spoke, or was told something):
+    // a paused film's are read again only then, not at every question of every frame (each read
+    // is a round trip to mpv's own thread).
+    std::atomic<bool> propertiesStale{true};
 
     Phase phase = Phase::Idle;
     std::string url;
@@ -89,6 +93,7 @@ struct MpvVideoBackend::Impl {
         impl->Signal();
     }
     void Signal() {
+        propertiesStale = true;
         {
             std::lock_guard lock(mutex);
             signalled = true;
@@ -104,6 +109,7 @@ struct MpvVideoBackend::Impl {
     void Command(std::initializer_list<const char*> args) {
         std::vector<const char*> list(args);
         list.push_back(nullptr);
+        propertiesStale = true;
         if (int e = mpv_command(mpv, list.data()); e < 0)
             Log::Line(std::string("MpvVideoBackend: mpv command ") + list[0] + " failed: " + mpv_error_string(e));
     }
@@ -111,6 +117,7 @@ struct MpvVideoBackend::Impl {
         int flag = value ? 1 : 0;
         mpv_set_property(mpv, "pause", MPV_FORMAT_FLAG, &flag);
         paused = value;
+        propertiesStale = true;
         lastProgress = Clock::now();
     }
     double Property(const char* name, double fallback) const {
@@ -122,7 +129,7 @@ struct MpvVideoBackend::Impl {
         return mpv_get_property(mpv, name, MPV_FORMAT_INT64, &value) >= 0 ? value : fallback;
     }
     void Refresh() {
-        if (phase != Phase::Open) return;
+        if (phase != Phase::Open || (paused && !propertiesStale.exchange(false))) return;
         position = static_cast<int>(Property("time-pos", position / 1000.0) * 1000);
         duration = static_cast<int>(Property("duration", duration / 1000.0) * 1000);
         width = static_cast<int>(IntProperty("width", width));
