@@ -260,7 +260,7 @@ TEST_F(WindowPath, DraggingAPaused360FilmTurnsThePicture) {
     auto before = Screenshot("paused");
     ASSERT_TRUE(before);
     DragFrom(0.3f, 0.4f, 300, 0);
-    // The view follows the finger through a low-pass filter: a few frames.
+    // The view follows the finger at once; the window shows it within a few frames.
     long difference = 0;
     for (int attempt = 0; attempt < 20 && difference < 40; ++attempt) {
         auto after = Screenshot("turned");
