@@ -180,6 +180,11 @@ void PostgresStore::WriteVotes(std::vector<BatchedVote>& votes) {
                 // A subtransaction per vote: one that fails is undone alone and the batch goes on.
                 try {
                     pqxx::subtransaction one(work);
+                    if (one.exec_prepared("has_device", vote.deviceId).empty()) {
+                        vote.unknownDevice = true;
+                        vote.failure = "device " + std::to_string(vote.deviceId) + " is not registered";
+                        continue;
+                    }
                     if (vote.stars == 0) {
                         one.exec_prepared0("withdraw", vote.deviceId, vote.contentId);
                     } else {

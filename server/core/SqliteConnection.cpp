@@ -45,11 +45,13 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close(m_db);
 }
 
+bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
 sqlite3_stmt* SqliteConnection::Prepared(std::string_view sql) {
-    const std::string key(sql);
-    if (auto found = m_statements.find(key); found != m_statements.end()) {
+    if (auto found = m_statements.find(sql); found != m_statements.end()) {
         return found->second;
     }
+    const std::string key(sql);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(m_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &statement,
                            nullptr) != SQLITE_OK) {
