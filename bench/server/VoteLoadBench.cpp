@@ -1,16 +1,18 @@
 // Vote latency of the quenby-server program under concurrent voters on loopback: CLIENTS threads,
 // each a device with its own kept-alive HTTPS connection, cast their votes each as fast as they
-// are answered, or at a fixed pace. Reports the median and 99th percentile of one vote (request to answer), the votes
-// per second and the server's processor time per vote; the one-client run is the floor the others
-// compare with. Clients and server share the processors, so once they are all busy the latency
-// is the queue for them; SERVER_CPUS (a list such as 2-5 or 2,4) puts the server's threads on
-// processors of their own, the clients staying on the bench's (taskset -c 6-13 bench_server).
+// are answered, or at a fixed pace. Reports the median and 99th percentile of one vote (request to
+// answer), the votes per second and the processor time per vote of the server and of the clients;
+// the one-client run is the floor the others compare with. Clients and server share the
+// processors, so once they are all busy the latency is the queue for them; SERVER_CPUS (a list
+// such as 2-5 or 2,4) puts the server's threads on processors of their own, the clients staying
+// on the bench's (taskset -c 6-13 bench_server).
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +57,13 @@ void PinToServerCpus(pid_t pid) {
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
         sched_setaffinity(std::stoi(task.path().filename().string()), sizeof cpus, &cpus);
     }
+}
+
+// Processor time of this process (the clients), in seconds.
+double OwnCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The program on a test content folder.
@@ -104,6 +113,7 @@ void VoteLoad(benchmark::State& state, int clients, int count, double perSecond)
     std::vector<double> latencies;
     double seconds = 0;
     const double cpuBefore = server.program.CpuSeconds();
+    const double clientCpuBefore = OwnCpuSeconds();
     for (auto _ : state) {
         std::vector<std::vector<double>> perClient(clients);
         std::vector<std::thread> threads;
@@ -125,6 +135,9 @@ void VoteLoad(benchmark::State& state, int clients, int count, double perSecond)
     state.counters["votes_per_s"] = static_cast<double>(latencies.size()) / seconds;
     state.counters["server_cpu_us_per_vote"] =
         (server.program.CpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(latencies.size());
+    // The clients' own share: once it fills their processors, the closed loop measures them.
+    state.counters["client_cpu_us_per_vote"] =
+        (OwnCpuSeconds() - clientCpuBefore) * 1e6 / static_cast<double>(latencies.size());
 }
 
 // Each client sends its next vote as soon as the last is answered: the latency at 64 clients is
