@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "net/RemoteApi.h"
 #include "support/EntityFixture.h"
 #include "support/PlayerSceneFixture.h"
 
@@ -60,7 +61,8 @@ TEST_P(PhoneCatalogCopy, TheCatalogFollowsAndOnlyACatalogReplacesTheCopy) {
     std::vector<std::string> lines =
         LogLinesOf([&] { ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_CatalogNavigation)); });
     EXPECT_EQ(catalog->Count(EntityMessage::GENERIC_Create), 1u);
-    EXPECT_EQ(GeneralData::jsonCatalog, Json::parse(c.contents).value("data", Json()));
+    EXPECT_EQ(Json::parse(RemoteApi::CatalogText(GeneralData::jsonCatalog, GeneralData::catalogRecords)),
+              Json::parse(c.contents).value("data", Json()));
     if (!c.copyWritable) {
         EXPECT_THAT(lines, ::testing::Contains(::testing::HasSubstr("cannot write " + copy.string())));
         return;
