@@ -75,6 +75,8 @@ private:
         if (open.object && open.expectKey) {
             open.expectKey = false;
             m_key = m_text.substr(start, end - start);
+            // An escaped key of the answer or its "data" may spell "data" or "contents" too.
+            if (open.role != Role::Other && m_key.find('\\') != std::string_view::npos) return false;
             if (open.role == Role::Top && m_key == "data") ++m_dataKeys;
             if (open.role == Role::Data && m_key == "contents") ++m_contentsKeys;
         } else {

@@ -4,8 +4,8 @@
 // records are never all parsed at once, and a kept record is its own bytes.
 //
 // The cut is made only where it is certain to mean what a whole parse would: an object whose one
-// "data" member is an object with one "contents" member that is an array, nested no deeper than
-// JsonText allows, every record separated by a single comma. Anything else is left whole (`cut`
+// "data" member is an object with one "contents" member that is an array, no key of either
+// escaped, nested no deeper than JsonText allows, every record separated by a single comma. Anything else is left whole (`cut`
 // false, `rest` the whole text), for the usual parse to read or refuse.
 
 #include <string>

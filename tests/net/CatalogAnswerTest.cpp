@@ -80,6 +80,8 @@ const Whole kWhole[] = {
     {"DataTwice", R"({"data":{"contents":[1]},"data":{"contents":[2]}})"},
     {"ContentsTwice", R"({"data":{"contents":[1],"contents":[2]}})"},
     {"EscapedKey", R"({"data":{"cont\u0065nts":[1]}})"},
+    {"EscapedKeySpellingContents", R"({"data":{"contents":[1],"c\u006fntents":[2]}})"},
+    {"EscapedKeySpellingData", R"({"data":{"contents":[1]},"d\u0061ta":{"contents":[2]}})"},
     {"EmptyFirstRecord", R"({"data":{"contents":[,1]}})"},
     {"EmptyLastRecord", R"({"data":{"contents":[1,]}})"},
     {"EmptyRecordBetween", R"({"data":{"contents":[1,,2]}})"},
