@@ -19,6 +19,10 @@ struct Open {
 
 bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+bool StartsValue(char c) {
+    return c == '{' || c == '[' || c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
+}
+
 // One pass over the text: strings skipped whole, containers counted, the records' bounds noted.
 class Scan {
 public:
@@ -43,7 +47,11 @@ public:
 private:
     bool Step(char c, std::size_t& at) {
         const bool inContents = !m_stack.empty() && m_stack.back().role == Role::Contents;
-        if (inContents && m_recordStart == std::string_view::npos && c != ']' && c != ',') m_recordStart = at;
+        if (inContents && m_recordStart == std::string_view::npos && c != ']' && c != ',') {
+            // A record read alone would skip a byte-order mark before it, which the whole text may not have.
+            if (!StartsValue(c)) return false;
+            m_recordStart = at;
+        }
         switch (c) {
             case '"':
                 return String(at);
@@ -141,7 +149,9 @@ private:
 CatalogAnswer CatalogAnswer::Cut(std::string_view text) {
     Scan scan(text);
     CatalogAnswer answer;
-    if (!scan.Run()) {
+    // The parser ends its input at a NUL byte: a record read alone would end there too, where the
+    // whole text goes on (and fails).
+    if (text.find('\0') != std::string_view::npos || !scan.Run()) {
         answer.rest = std::string(text);
         return answer;
     }

@@ -5,7 +5,8 @@
 //
 // The cut is made only where it is certain to mean what a whole parse would: an object whose one
 // "data" member is an object with one "contents" member that is an array, no key of either
-// escaped, nested no deeper than JsonText allows, every record separated by a single comma. Anything else is left whole (`cut`
+// escaped, nested no deeper than JsonText allows, every record separated by a single comma and
+// beginning as a JSON value does, no NUL byte anywhere. Anything else is left whole (`cut`
 // false, `rest` the whole text), for the usual parse to read or refuse.
 
 #include <string>
