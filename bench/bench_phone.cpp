@@ -1,12 +1,14 @@
 // The phone list at 10,000 films beside the same scene with 15, against a loopback HTTPS server:
 // the time from opening the scene to the list (catalog answer, the items near the screen built; "start_cpu_ms"
 // is the main thread's share, without the test server's work of compressing the answer), the memory the
-// list holds, the main thread's CPU time a frame while the wheel scrolls the list (thumbnails
+// list holds (the resident memory it added, and the heap in use it added, which the test server's
+// freed buffers do not blur), the main thread's CPU time a frame while the wheel scrolls the list (thumbnails
 // arriving meanwhile, as in the program), and the time to leave the scene (every download
 // aborted, every item torn down). Each film has a thumbnail address of its own (the same picture
 // behind each), as in a real catalog. Argument: the number of films.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <time.h>
 
 #include <chrono>
@@ -53,6 +55,13 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Heap memory in use now (every thread's, what is freed not counted), in MiB: unlike the resident
+// memory, it leaves out what the test server's thread freed after compressing the answer.
+double HeapInUseMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 std::string Catalog(int films, const std::string& thumbnail) {
     const char* const tags[] = {"#live", "#livevr", "#shortfilm", "#shortfilmvr"};
     Json contents = Json::array();
@@ -94,6 +103,7 @@ void BM_PhoneList(benchmark::State& state) {
         Testing::ResetClassWideState();
         std::filesystem::remove_all(dir);
         const double rssBefore = ResidentMiB();
+        const double heapBefore = HeapInUseMiB();
         auto engine = std::make_unique<Platform::Engine>();
         engine->SetFolders(Platform::Folders::Under(dir));
         Platform::DeviceProfile device = Platform::DeviceProfile::For(Platform::DeviceKind::Phone);
@@ -121,6 +131,7 @@ void BM_PhoneList(benchmark::State& state) {
             break;
         }
         const double rss = ResidentMiB() - rssBefore;
+        const double heap = HeapInUseMiB() - heapBefore;
 
         // Scrolling: a wheel notch down every frame, the main thread's CPU time counted.
         engine->SetInputSampler([](Platform::Engine& e) { e.GetInput().AddScrollWheel(-1); });
@@ -139,6 +150,7 @@ void BM_PhoneList(benchmark::State& state) {
         state.counters["start_ms"] = startSeconds * 1000;
         state.counters["start_cpu_ms"] = startCpu * 1000;
         state.counters["rss_MiB"] = rss;
+        state.counters["heap_MiB"] = heap;
         state.counters["scroll_cpu_ms_per_frame"] = cpuPerFrame * 1000;
         state.counters["exit_ms"] = exitSeconds * 1000;
     }

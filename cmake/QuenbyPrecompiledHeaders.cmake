@@ -22,5 +22,5 @@ if(QUENBY_BUILD_TESTS OR QUENBY_BUILD_BENCH)
   target_link_libraries(quenby_pch_test PRIVATE nlohmann_json::nlohmann_json Threads::Threads GTest::gmock)
   target_precompile_headers(quenby_pch_test PRIVATE ${quenby_pch_standard} <nlohmann/json.hpp>
     <gtest/gtest.h> <gmock/gmock.h>)
-  target_compile_options(quenby_pch_test PRIVATE ${QUENBY_NO_FUZZ_COVERAGE})
+  target_compile_options(quenby_pch_test PRIVATE ${QUENBY_TEST_CODE_OPTIONS})
 endif()

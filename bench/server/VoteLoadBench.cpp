@@ -1,16 +1,18 @@
 // Vote latency of the quenby-server program under concurrent voters on loopback: CLIENTS threads,
-// each a device with its own kept-alive HTTPS connection, cast VOTES votes each as fast as they
-// are answered. Reports the median and 99th percentile of one vote (request to answer), the votes
-// per second and the server's processor time per vote; the one-client run is the floor the others
-// compare with. Clients and server share the processors, so once they are all busy the latency
-// is the queue for them; SERVER_CPUS (a list such as 2-5 or 2,4) puts the server's threads on
-// processors of their own, the clients staying on the bench's (taskset -c 6-13 bench_server).
+// each a device with its own kept-alive HTTPS connection, cast their votes each as fast as they
+// are answered, or at a fixed pace. Reports the median and 99th percentile of one vote (request to
+// answer), the votes per second and the processor time per vote of the server and of the clients;
+// the one-client run is the floor the others compare with. Clients and server share the
+// processors, so once they are all busy the latency is the queue for them; SERVER_CPUS (a list
+// such as 2-5 or 2,4) puts the server's threads on processors of their own, the clients staying
+// on the bench's (taskset -c 6-13 bench_server).
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +59,13 @@ void PinToServerCpus(pid_t pid) {
     }
 }
 
+// Processor time of this process (the clients), in seconds.
+double OwnCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The program on a test content folder.
 struct Served {
     Served() { PinToServerCpus(program.Pid()); }
@@ -67,35 +76,50 @@ struct Served {
     TestClient Client() const { return {program.Port(), content.CaFile()}; }
 };
 
-void VoteLatency(benchmark::State& state) {
-    const int clients = static_cast<int>(state.range(0));
+// One client's votes: as fast as they are answered (closed loop) when `perSecond` is 0, else at
+// that fixed pace (open loop), each vote's latency then counted from when it was due, so that a
+// vote sent late because the one before was slow still counts its wait.
+std::vector<double> Votes(const Served& server, int index, int count, double perSecond) {
+    using Clock = std::chrono::steady_clock;
+    TestClient client = server.Client();
+    const HttpAnswer registered =
+        client.PostJson("/api", R"({"request_type":"device_registration","data":{"imei":"bench-)" +
+                                    std::to_string(index) + R"(","name":"bench"}})");
+    const std::string address =
+        "/ws/device/" + std::to_string(registered.Json()["data"]["device_id"].get<int>()) + "/rate";
+    // Paced clients start spread over one interval, as independent people would.
+    const auto interval = perSecond > 0 ? std::chrono::duration<double>(1.0 / perSecond) : Clock::duration();
+    const auto start = Clock::now() + std::chrono::duration_cast<Clock::duration>(interval * (index % 16) / 16.0);
+    std::vector<double> latencies;
+    for (int vote = 0; vote < count; ++vote) {
+        const std::string body = R"({"content_id":)" + std::to_string(vote % 2 + 1) + R"(,"rating":)" +
+                                 (vote % 2 == 0 ? "0.8" : "0.4") + "}";
+        auto due = Clock::now();
+        if (perSecond > 0) {
+            due = start + std::chrono::duration_cast<Clock::duration>(interval * vote);
+            std::this_thread::sleep_until(due);
+        }
+        if (client.PostJson(address, body).status != 200) {
+            throw std::runtime_error("a vote was refused");
+        }
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+    }
+    return latencies;
+}
+
+// CLIENTS voting at once, each `count` votes at `perSecond` (0: closed loop).
+void VoteLoad(benchmark::State& state, int clients, int count, double perSecond) {
     const Served server;
     std::vector<double> latencies;
     double seconds = 0;
     const double cpuBefore = server.program.CpuSeconds();
+    const double clientCpuBefore = OwnCpuSeconds();
     for (auto _ : state) {
         std::vector<std::vector<double>> perClient(clients);
         std::vector<std::thread> threads;
         const auto began = std::chrono::steady_clock::now();
         for (int index = 0; index < clients; ++index) {
-            threads.emplace_back([&server, &perClient, index] {
-                TestClient client = server.Client();
-                const HttpAnswer registered =
-                    client.PostJson("/api", R"({"request_type":"device_registration","data":{"imei":"bench-)" +
-                                                std::to_string(index) + R"(","name":"bench"}})");
-                const std::string address =
-                    "/ws/device/" + std::to_string(registered.Json()["data"]["device_id"].get<int>()) + "/rate";
-                for (int vote = 0; vote < kVotesPerClient; ++vote) {
-                    const std::string body = R"({"content_id":)" + std::to_string(vote % 2 + 1) + R"(,"rating":)" +
-                                             (vote % 2 == 0 ? "0.8" : "0.4") + "}";
-                    const auto sent = std::chrono::steady_clock::now();
-                    if (client.PostJson(address, body).status != 200) {
-                        throw std::runtime_error("a vote was refused");
-                    }
-                    perClient[index].push_back(
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
-                }
-            });
+            threads.emplace_back([&, index] { perClient[index] = Votes(server, index, count, perSecond); });
         }
         for (std::thread& thread : threads) {
             thread.join();
@@ -111,7 +135,29 @@ void VoteLatency(benchmark::State& state) {
     state.counters["votes_per_s"] = static_cast<double>(latencies.size()) / seconds;
     state.counters["server_cpu_us_per_vote"] =
         (server.program.CpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(latencies.size());
+    // The clients' own share: once it fills their processors, the closed loop measures them.
+    state.counters["client_cpu_us_per_vote"] =
+        (OwnCpuSeconds() - clientCpuBefore) * 1e6 / static_cast<double>(latencies.size());
 }
+
+// Each client sends its next vote as soon as the last is answered: the latency at 64 clients is
+// then bound by throughput (clients / votes per second).
+void VoteLatency(benchmark::State& state) { VoteLoad(state, static_cast<int>(state.range(0)), kVotesPerClient, 0); }
 BENCHMARK(VoteLatency)->Arg(1)->Arg(16)->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// range(0) clients, each voting range(1) times a second for two seconds: the latency at a fixed
+// offered rate, whatever the throughput.
+void VoteLatencyAtPace(benchmark::State& state) {
+    const auto perSecond = static_cast<int>(state.range(1));
+    VoteLoad(state, static_cast<int>(state.range(0)), 2 * perSecond, perSecond);
+}
+BENCHMARK(VoteLatencyAtPace)
+    ->ArgNames({"clients", "votes_per_client_s"})
+    ->Args({64, 10})
+    ->Args({64, 50})
+    ->Args({64, 100})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -98,6 +98,20 @@ void RequireRequestType(const Json& object, const std::string& expected, const c
     }
 }
 
+// The number a device's address names, or none when it is not a whole number.
+std::optional<int> DeviceNumber(std::string_view deviceId) {
+    int id = 0;
+    const auto [end, error] = std::from_chars(deviceId.data(), deviceId.data() + deviceId.size(), id);
+    if (error != std::errc() || end != deviceId.data() + deviceId.size()) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+ApiError UnknownDevice(std::string_view deviceId) {
+    return ApiError(kNotFound, "device " + std::string(deviceId) + " is not registered (register it with POST /api)");
+}
+
 std::vector<std::string> SplitTags(const std::string& text) {
     std::vector<std::string> tags;
     std::size_t start = 0;
@@ -116,6 +130,17 @@ std::vector<std::string> SplitTags(const std::string& text) {
 std::string Text(const Reply& reply) { return reply.dump(-1, ' ', false, Reply::error_handler_t::replace); }
 
 std::string OkText(Reply data) { return Text(Reply{{"status", "OK"}, {"data", std::move(data)}}); }
+
+// {"status": "OK", "data": {"content_id", "ratings"}} written straight out: one answer for every
+// vote, so it is not built as a JSON tree first.
+std::string VoteAnswerText(int contentId, const RatingSummary& summary) {
+    std::string text = R"({"status":"OK","data":{"content_id":)";
+    text += std::to_string(contentId);
+    text += R"(,"ratings":)";
+    summary.AppendJson(text);
+    text += "}}";
+    return text;
+}
 
 // The cache key of a contents filter: the catalog's generation, the owner and the tags, sorted and without repeats (every
 // tag must match, so their order does not matter).
@@ -161,13 +186,11 @@ ApiReply ApiHandlers::Answer(const char* operation, Work&& work) const {
 }
 
 int ApiHandlers::RegisteredDevice(std::string_view deviceId) const {
-    int id = 0;
-    const auto [end, error] = std::from_chars(deviceId.data(), deviceId.data() + deviceId.size(), id);
-    if (error != std::errc() || end != deviceId.data() + deviceId.size() || !m_store.HasDevice(id)) {
-        throw ApiError(kNotFound,
-                       "device " + std::string(deviceId) + " is not registered (register it with POST /api)");
+    const std::optional<int> id = DeviceNumber(deviceId);
+    if (!id || !m_store.HasDevice(*id)) {
+        throw UnknownDevice(deviceId);
     }
-    return id;
+    return *id;
 }
 
 ApiReply ApiHandlers::RegisterDevice(const ApiRequest& request) const {
@@ -217,9 +240,13 @@ ApiReply ApiHandlers::DeviceRatings(std::string_view deviceId) const {
 
 void ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request,
                        const std::function<void(ApiReply)>& answer) const {
-    // Empty (no body) once the vote is on its way: the answer then comes after the commit.
+    // Empty (no body) once the vote is on its way: the answer then comes after the commit. The
+    // store looks the device up as it writes the vote, so nothing here waits for it.
     const ApiReply refusal = Guarded("vote", [&] {
-        const int device = RegisteredDevice(deviceId);
+        const std::optional<int> device = DeviceNumber(deviceId);
+        if (!device) {
+            throw UnknownDevice(deviceId);
+        }
         const Json object = RequestObject(request);
         const int contentId = IntegerMember(object, "content_id", "content_id");
         const Json& rating = Member(object, "rating", "rating");
@@ -234,11 +261,16 @@ void ApiHandlers::Rate(std::string_view deviceId, const ApiRequest& request,
         if (!m_catalog.Current().catalog->HasContent(contentId)) {
             throw ApiError(kNotFound, "content " + std::to_string(contentId) + " is not in the catalog");
         }
-        m_store.CastVoteThen(device, contentId, *stars, [this, contentId, answer](const VoteOutcome& outcome) {
-            answer(Answer("vote", [&] {
-                return Reply{{"content_id", contentId}, {"ratings", outcome.SummaryOrThrow().ToJson()}};
-            }));
-        });
+        m_store.CastVoteThen(*device, contentId, *stars,
+                             [this, deviceId = std::string(deviceId), contentId, answer](const VoteOutcome& outcome) {
+                                 answer(Guarded("vote", [&] {
+                                     if (outcome.unknownDevice) {
+                                         throw UnknownDevice(deviceId);
+                                     }
+                                     return ApiReply{200, std::make_shared<const std::string>(
+                                                              VoteAnswerText(contentId, outcome.SummaryOrThrow()))};
+                                 }));
+                             });
         return ApiReply{};
     });
     if (refusal.body) {

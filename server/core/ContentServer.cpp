@@ -153,9 +153,6 @@ struct ContentServer::Impl {
     // Runs `work` on a store thread and answers with its reply; a failure answers 500.
     template <class Work>
     void OnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work);
-    // The same for `work` that answers through the respond it is given, now or later.
-    template <class Work>
-    void AnswerOnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work);
 
     const ServerOptions& options;
     Store& store;
@@ -178,17 +175,9 @@ struct ContentServer::Impl {
 
 template <class Work>
 void ContentServer::Impl::OnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work) {
-    AnswerOnStoreThread(std::move(request), respond,
-                        [work](const ApiHandlers& api, const HttpRequest& call, const HttpsEngine::Respond& answer) {
-                            answer(AsResponse(work(api, call)));
-                        });
-}
-
-template <class Work>
-void ContentServer::Impl::AnswerOnStoreThread(HttpRequest request, const HttpsEngine::Respond& respond, Work work) {
     storeThreads.Post([this, request = std::move(request), respond, work] {
         try {
-            work(*handlers, request, respond);
+            respond(AsResponse(work(*handlers, request)));
         } catch (const std::exception& failure) {
             ServerLog::Write(request.method + " " + UrlText::Escaped(request.target) + " failed: " + failure.what());
             respond(Refusal(500, request.method + " " + UrlText::Escaped(request.target) +
@@ -221,13 +210,9 @@ void ContentServer::Impl::Handle(HttpRequest request, const HttpsEngine::Respond
         OnStoreThread(std::move(request), respond,
                       [id = *device](const ApiHandlers& api, const HttpRequest&) { return api.DeviceRatings(id); });
     } else if (const auto voter = DeviceIn(path, "/rate"); post && voter) {
-        // The store thread checks the vote and hands it to the store's writer, which answers after
-        // the commit: the store thread is free for the next request meanwhile.
-        AnswerOnStoreThread(std::move(request), respond,
-                            [id = *voter, ticket = votes.Ticket()](const ApiHandlers& api, const HttpRequest& posted,
-                                                                   const HttpsEngine::Respond& answer) {
-                                api.Rate(id, ToApiRequest(posted), PendingAnswer{ticket, answer});
-                            });
+        // Checked on the connection's thread, since nothing in it waits (the store's writer looks
+        // the device up as it writes), and answered by the writer after the commit.
+        handlers->Rate(*voter, ToApiRequest(request), PendingAnswer{votes.Ticket(), respond});
     } else if (const auto viewer = DeviceIn(path, "/viewing"); post && viewer) {
         OnStoreThread(std::move(request), respond, [id = *viewer](const ApiHandlers& api, const HttpRequest& posted) {
             return api.RecordViewing(id, ToApiRequest(posted));

@@ -18,8 +18,9 @@ struct ServerOptions;
 //   POST /ws/device/{id}/rate      one vote
 //   POST /ws/device/{id}/viewing   batches of viewing sessions
 //   GET  /media/PATH               the files of the media folder, with byte ranges and validators
-// Media and the home page are answered on the engine's threads; requests that query the store run
-// on a few threads of their own. No request body is logged. Unknown addresses and refused requests
+// Media, the home page and votes are answered on the engine's threads (a vote is checked there
+// and handed to the store's writer, which answers it after its commit); the other requests that
+// query the store run on a few threads of their own. No request body is logged. Unknown addresses and refused requests
 // answer {"status":"ERROR","message":…}.
 class ContentServer {
 public:

@@ -177,23 +177,32 @@ void PostgresStore::WriteVotes(std::vector<BatchedVote>& votes) {
         {
             pqxx::work work(db);
             for (BatchedVote& vote : votes) {
-                // A subtransaction per vote: one that fails is undone alone and the batch goes on.
+                // A savepoint per vote: one that fails is undone alone and the batch goes on. (A
+                // pqxx::subtransaction left the whole transaction aborted after a failed vote, so
+                // that the batch's other votes, answered as stored, were rolled back at commit.)
+                work.exec0("SAVEPOINT vote");
                 try {
-                    pqxx::subtransaction one(work);
-                    if (vote.stars == 0) {
-                        one.exec_prepared0("withdraw", vote.deviceId, vote.contentId);
+                    if (work.exec_prepared("has_device", vote.deviceId).empty()) {
+                        vote.unknownDevice = true;
+                        vote.failure = "device " + std::to_string(vote.deviceId) + " is not registered";
                     } else {
-                        one.exec_prepared0("vote", vote.deviceId, vote.contentId, vote.stars);
+                        if (vote.stars == 0) {
+                            work.exec_prepared0("withdraw", vote.deviceId, vote.contentId);
+                        } else {
+                            work.exec_prepared0("vote", vote.deviceId, vote.contentId, vote.stars);
+                        }
+                        RatingSummary summary;
+                        for (const auto& row : work.exec_prepared("summary", vote.contentId)) {
+                            summary.Add(row[0].as<int>(), row[1].as<int>());
+                        }
+                        vote.summary = summary;
                     }
-                    RatingSummary summary;
-                    for (const auto& row : one.exec_prepared("summary", vote.contentId)) {
-                        summary.Add(row[0].as<int>(), row[1].as<int>());
-                    }
-                    one.commit();
-                    vote.summary = summary;
                 } catch (const pqxx::sql_error& refused) {
+                    vote.summary.reset();
                     vote.failure = refused.what();
+                    work.exec0("ROLLBACK TO SAVEPOINT vote");
                 }
+                work.exec0("RELEASE SAVEPOINT vote");
             }
             work.commit();
         }

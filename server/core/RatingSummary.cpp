@@ -1,5 +1,6 @@
 #include "core/RatingSummary.h"
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,29 @@ nlohmann::ordered_json RatingSummary::ToJson() const {
         details[kDetailKeys[stars - 1]] = m_votes[stars - 1];
     }
     return {{"total", Total()}, {"mean", Mean()}, {"details", std::move(details)}};
+}
+
+void RatingSummary::AppendJson(std::string& text) const {
+    text += R"({"total":)";
+    text += std::to_string(Total());
+    text += R"(,"mean":)";
+    // The shortest text that reads back as the mean, with ".0" on a whole number as the JSON
+    // library writes it.
+    char number[32];
+    const char* end = std::to_chars(number, number + sizeof number, Mean()).ptr;
+    const std::string_view mean(number, static_cast<std::size_t>(end - number));
+    text += mean;
+    if (mean.find_first_of(".e") == std::string_view::npos) {
+        text += ".0";
+    }
+    text += R"(,"details":{)";
+    for (int stars = 1; stars <= kMaxStars; ++stars) {
+        text += stars == 1 ? "\"" : ",\"";
+        text += kDetailKeys[stars - 1];
+        text += "\":";
+        text += std::to_string(m_votes[stars - 1]);
+    }
+    text += "}}";
 }
 
 }  // namespace QuenbyServer

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -25,6 +26,8 @@ public:
     double Mean() const;
 
     nlohmann::ordered_json ToJson() const;
+    // Appends the text ToJson() dumps to, without building the tree (a vote's answer).
+    void AppendJson(std::string& text) const;
 
     bool operator==(const RatingSummary&) const = default;
 

@@ -1,5 +1,6 @@
 #include "core/SqliteCheckpointer.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -62,12 +63,17 @@ void SqliteCheckpointer::Run() {
         };
         std::uintmax_t reportedSize = SizeOf(m_file) + SizeOf(LogOf(m_file));
         Clock::time_point lastReport = Clock::now();
+        Clock::time_point lastWrite = Clock::now();
         std::unique_lock lock(m_mutex);
-        while (!m_wake.wait_for(lock, m_periods.check, [this] { return m_stopping; })) {
+        while (!m_wake.wait_for(lock, std::min(m_periods.check, m_periods.busyCheck), [this] { return m_stopping; })) {
             lock.unlock();
             const std::int64_t version = dataVersion();
             const std::uintmax_t logSize = SizeOf(LogOf(m_file));
-            if (logSize > 0 && (version == lastVersion || logSize > kLogBound)) {
+            if (version != lastVersion) {
+                lastWrite = Clock::now();
+            }
+            const bool quiet = Clock::now() - lastWrite >= m_periods.check;
+            if (logSize > 0 && ((quiet && version == lastVersion) || logSize > kLogBound)) {
                 checkpoint("PRAGMA wal_checkpoint(TRUNCATE)");
             } else if (version != lastVersion) {
                 // Copies what was committed into the store without holding up writers.

@@ -9,8 +9,10 @@ namespace QuenbyServer {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
-// What the write-ahead log's file is cut down to when a checkpoint has emptied it.
-constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 4194304";
+// What the write-ahead log's file is cut down to when a commit starts it again from the beginning:
+// as large as SqliteCheckpointer lets it grow, since cutting it there would hold up that commit
+// for milliseconds (the checkpointer empties it once the store is quiet).
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 16777216";
 // A commit checkpoints the log itself only once it holds 16 MiB (4096 pages); below that
 // SqliteCheckpointer's thread does it, so that a commit does not wait for the disk to sync the
 // store file.
@@ -45,11 +47,13 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close(m_db);
 }
 
+bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
 sqlite3_stmt* SqliteConnection::Prepared(std::string_view sql) {
-    const std::string key(sql);
-    if (auto found = m_statements.find(key); found != m_statements.end()) {
+    if (auto found = m_statements.find(sql); found != m_statements.end()) {
         return found->second;
     }
+    const std::string key(sql);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(m_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &statement,
                            nullptr) != SQLITE_OK) {

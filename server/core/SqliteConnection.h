@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,9 @@ public:
         while (rows.Next()) {}
     }
 
+    // False once a transaction has ended, also when SQLite rolled it back itself after a failure.
+    bool InTransaction() const;
+
     // A write transaction: takes the write lock at once (BEGIN IMMEDIATE), so concurrent writers
     // queue instead of failing halfway; rolled back unless committed.
     class Transaction {
@@ -57,9 +61,15 @@ private:
 
     sqlite3_stmt* Prepared(std::string_view sql);
 
+    // Statements found by their text without making a string of it for each run.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> m_statements;
 };
 
 }  // namespace QuenbyServer

@@ -53,8 +53,54 @@ int DeviceIdOf(std::int64_t rowId, const std::filesystem::path& file) {
     return static_cast<int>(rowId);
 }
 
-// Replaces (or, with 0 stars, withdraws) the device's vote and sets the content's summary after it.
-void StoreVote(SqliteConnection& connection, BatchedVote& vote) {
+// The summaries of the contents one batch of votes touches: each read once, when the batch first
+// touches its content, and then kept up to date vote by vote, so that every vote gets the summary
+// just after it without counting the content's votes again.
+class BatchSummaries {
+public:
+    explicit BatchSummaries(SqliteConnection& connection) : m_connection(connection) {}
+
+    RatingSummary& Of(int contentId) {
+        for (auto& [content, summary] : m_summaries) {
+            if (content == contentId) {
+                return summary;
+            }
+        }
+        RatingSummary summary;
+        auto rows =
+            m_connection.Query("SELECT stars, COUNT(*) FROM votes WHERE content_id = ?1 GROUP BY stars", contentId);
+        while (rows.Next()) {
+            summary.Add(static_cast<int>(rows.Int(0)), static_cast<int>(rows.Int(1)));
+        }
+        return m_summaries.emplace_back(contentId, summary).second;
+    }
+
+private:
+    SqliteConnection& m_connection;
+    std::vector<std::pair<int, RatingSummary>> m_summaries;  // a batch touches few contents
+};
+
+// Replaces (or, with 0 stars, withdraws) a registered device's vote and sets the content's summary
+// after it. Each vote is one write statement, which SQLite undoes alone when it fails.
+void StoreVote(SqliteConnection& connection, BatchedVote& vote, BatchSummaries& summaries) {
+    if (vote.stars < 0 || vote.stars > RatingSummary::kMaxStars) {
+        vote.failure = "a vote has 1 to 5 stars (0 withdraws it), not " + std::to_string(vote.stars);
+        return;
+    }
+    if (!connection.Query("SELECT 1 FROM devices WHERE device_id = ?1", vote.deviceId).Next()) {
+        vote.unknownDevice = true;
+        vote.failure = "device " + std::to_string(vote.deviceId) + " is not registered";
+        return;
+    }
+    RatingSummary& summary = summaries.Of(vote.contentId);
+    int earlier = 0;
+    {
+        auto rows = connection.Query("SELECT stars FROM votes WHERE device_id = ?1 AND content_id = ?2", vote.deviceId,
+                                     vote.contentId);
+        if (rows.Next()) {
+            earlier = static_cast<int>(rows.Int(0));
+        }
+    }
     if (vote.stars == 0) {
         connection.Execute("DELETE FROM votes WHERE device_id = ?1 AND content_id = ?2", vote.deviceId, vote.contentId);
     } else {
@@ -64,11 +110,11 @@ void StoreVote(SqliteConnection& connection, BatchedVote& vote) {
             " DO UPDATE SET stars = excluded.stars, voted_at = excluded.voted_at",
             vote.deviceId, vote.contentId, vote.stars);
     }
-    RatingSummary summary;
-    auto rows =
-        connection.Query("SELECT stars, COUNT(*) FROM votes WHERE content_id = ?1 GROUP BY stars", vote.contentId);
-    while (rows.Next()) {
-        summary.Add(static_cast<int>(rows.Int(0)), static_cast<int>(rows.Int(1)));
+    if (earlier != 0) {
+        summary.Add(earlier, -1);
+    }
+    if (vote.stars != 0) {
+        summary.Add(vote.stars, 1);
     }
     vote.summary = summary;
 }
@@ -162,19 +208,20 @@ void SqliteStore::CastVoteThen(int deviceId, int contentId, int stars, VoteDone 
 void SqliteStore::WriteVotes(std::vector<BatchedVote>& votes) {
     auto connection = m_pool.Acquire();
     SqliteConnection::Transaction transaction(*connection);
+    BatchSummaries summaries(*connection);
     for (BatchedVote& vote : votes) {
-        // A savepoint per vote: one that fails is undone alone and the batch goes on.
-        connection->Execute("SAVEPOINT vote");
         try {
-            StoreVote(*connection, vote);
-            connection->Execute("RELEASE vote");
+            StoreVote(*connection, vote, summaries);
         } catch (const StoreFull&) {
             // No room for this vote is no room for the batch: none of it is kept.
             throw;
         } catch (const std::exception& refused) {
+            // A failure that ended the transaction (an I/O error) took the batch's earlier votes
+            // with it: the batch fails as a whole.
+            if (!connection->InTransaction()) {
+                throw;
+            }
             vote.failure = refused.what();
-            connection->Execute("ROLLBACK TO vote");
-            connection->Execute("RELEASE vote");
         }
     }
     transaction.Commit();

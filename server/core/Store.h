@@ -27,7 +27,8 @@ struct StoredVote {
 struct VoteOutcome {
     std::optional<RatingSummary> summary;
     std::string failure;
-    bool storeFull = false;  // the store had no room on its disk: nothing was kept
+    bool storeFull = false;      // the store had no room on its disk: nothing was kept
+    bool unknownDevice = false;  // the device is not registered: nothing was kept
 
     // The summary, or the failure thrown: StoreFull for a store without room, else std::runtime_error.
     const RatingSummary& SummaryOrThrow() const;
@@ -52,8 +53,8 @@ public:
 
     // Records the device's vote for the content, replacing its earlier vote; 0 stars withdraws it.
     // Returns at once; `done` gets the content's summary including this vote after the commit, so
-    // a caller answering from it never answers for a vote not stored. The device must be
-    // registered.
+    // a caller answering from it never answers for a vote not stored. A vote of a device that is
+    // not registered is refused (`unknownDevice`); the caller need not look it up first.
     virtual void CastVoteThen(int deviceId, int contentId, int stars, VoteDone done) = 0;
 
     // The same, waiting for the commit: returns the summary, or throws std::runtime_error with

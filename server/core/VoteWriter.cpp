@@ -51,6 +51,7 @@ void VoteWriter::Write(std::vector<Queued>& batch) {
             vote.summary.reset();
             vote.failure = failure.what();
             vote.storeFull = storeFull;
+            vote.unknownDevice = false;
         }
     };
     try {
@@ -65,7 +66,7 @@ void VoteWriter::Write(std::vector<Queued>& batch) {
         if (!vote.summary && vote.failure.empty()) {
             vote.failure = "the store wrote a batch of votes without an outcome";
         }
-        batch[index].done({std::move(vote.summary), std::move(vote.failure), vote.storeFull});
+        batch[index].done({std::move(vote.summary), std::move(vote.failure), vote.storeFull, vote.unknownDevice});
     }
 }
 

@@ -21,7 +21,8 @@ struct BatchedVote {
     // Set by the batch writer: the content's summary including this vote, or why it failed.
     std::optional<RatingSummary> summary;
     std::string failure;
-    bool storeFull = false;  // the failure was a store without room (StoreFull)
+    bool storeFull = false;      // the failure was a store without room (StoreFull)
+    bool unknownDevice = false;  // the failure was a device that is not registered
 };
 
 // The one thread that stores votes. Votes that arrive while a batch is being written wait and go

@@ -7,6 +7,7 @@
 #include "catalog/DirectFilm.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
+#include "net/CatalogAnswer.h"
 #include "net/RemoteCallLog.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guard.h"
@@ -54,7 +55,11 @@ void ApplicationController::HttpCallback(RemoteCallId methodId, const std::strin
         bool httpError = RemoteCallLog::Write(methodId, txtResult, txtError);
         Json answer;
         bool checkJson = methodId != RemoteCallId::CheckInternetConnection;
-        RemoteCallErrorType r = ManageRemoteCallErrors(httpError, txtResult, answer, checkJson);
+        // A catalog read by record is parsed here without its records: a large one is never one tree.
+        const CatalogAnswer cut = methodId == RemoteCallId::GetAvailableContents && ReadsCatalogByRecord()
+                                      ? CatalogAnswer::Cut(txtResult)
+                                      : CatalogAnswer{};
+        RemoteCallErrorType r = ManageRemoteCallErrors(httpError, cut.cut ? cut.rest : txtResult, answer, checkJson);
         ShowFailureCause(r, txtError);
         switch (methodId) {
             case RemoteCallId::CheckInternetConnection:
@@ -64,7 +69,7 @@ void ApplicationController::HttpCallback(RemoteCallId methodId, const std::strin
             case RemoteCallId::GetMyRatings:
                 return OnRatings(r, answer);
             case RemoteCallId::GetAvailableContents:
-                return OnContents(r, answer);
+                return OnContents(r, answer, cut.records);
             case RemoteCallId::GetCatalog:
                 return OnOlderCatalog(r, answer);
             default:
@@ -95,7 +100,7 @@ RemoteCallErrorType ApplicationController::TakeDeviceId(RemoteCallErrorType r, c
 void ApplicationController::OnConnectionChecked(RemoteCallErrorType) {}
 void ApplicationController::OnRegistered(RemoteCallErrorType, const Json&) {}
 void ApplicationController::OnRatings(RemoteCallErrorType, const Json&) {}
-void ApplicationController::OnContents(RemoteCallErrorType, const Json&) {}
+void ApplicationController::OnContents(RemoteCallErrorType, const Json&, const std::vector<std::string_view>&) {}
 void ApplicationController::OnOlderCatalog(RemoteCallErrorType, const Json&) {}
 
 // ---- states, set-up and messages ----

@@ -10,6 +10,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -54,13 +56,17 @@ protected:
     // The request of `methodId`, or none when this controller does not make that call. Both make
     // the connectivity probe (GET of the server's base address) and the device registration.
     virtual std::optional<RemoteRequest> Request(RemoteCallId methodId) const;
+    // Whether the contents answer reaches OnContents cut into its records.
+    virtual bool ReadsCatalogByRecord() const { return false; }
 
     // The handlers of the answers, one per call: `r` is the classified outcome (a retry is already
     // under way after FirstAttemptsError), `answer` the answer when it parsed as a JSON object.
     virtual void OnConnectionChecked(RemoteCallErrorType r);
     virtual void OnRegistered(RemoteCallErrorType r, const Json& answer);
     virtual void OnRatings(RemoteCallErrorType r, const Json& answer);
-    virtual void OnContents(RemoteCallErrorType r, const Json& answer);
+    // With ReadsCatalogByRecord, `answer` is the contents answer without its records, which are
+    // `records`, each one's text not yet read (see CatalogAnswer); otherwise `records` is empty.
+    virtual void OnContents(RemoteCallErrorType r, const Json& answer, const std::vector<std::string_view>& records);
     virtual void OnOlderCatalog(RemoteCallErrorType r, const Json& answer);
 
     // The registration's device id into GeneralData::deviceId when `r` is NoError; an answer

@@ -184,7 +184,7 @@ void GameManager::OnRegistered(RemoteCallErrorType r, const Json& answer) {
     CallRemoteMethod(RemoteCallId::GetAvailableContents, nullptr);
 }
 
-void GameManager::OnContents(RemoteCallErrorType r, const Json& answer) {
+void GameManager::OnContents(RemoteCallErrorType r, const Json& answer, const std::vector<std::string_view>&) {
     if (r == RemoteCallErrorType::FirstAttemptsError) return;
     const bool last = r == RemoteCallErrorType::LastAttemptError;
     if (Cardboard()) {

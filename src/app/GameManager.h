@@ -52,7 +52,7 @@ protected:
     std::optional<RemoteRequest> Request(RemoteCallId methodId) const override;
     void OnConnectionChecked(RemoteCallErrorType r) override;
     void OnRegistered(RemoteCallErrorType r, const Json& answer) override;
-    void OnContents(RemoteCallErrorType r, const Json& answer) override;
+    void OnContents(RemoteCallErrorType r, const Json& answer, const std::vector<std::string_view>& records) override;
     void OnOlderCatalog(RemoteCallErrorType r, const Json& answer) override;
 
 private:

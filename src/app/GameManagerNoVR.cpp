@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalog/CatalogManagerNoVR.h"
 #include "catalog/DirectFilm.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
@@ -131,15 +132,43 @@ void GameManagerNoVR::OnRatings(RemoteCallErrorType r, const Json& answer) {
     CallRemoteMethod(RemoteCallId::GetAvailableContents, nullptr);
 }
 
-void GameManagerNoVR::OnContents(RemoteCallErrorType r, const Json& answer) {
+void GameManagerNoVR::OnContents(RemoteCallErrorType r, const Json& answer,
+                                 const std::vector<std::string_view>& records) {
+    if (r == RemoteCallErrorType::FirstAttemptsError) return;
+    // A record that is not JSON fails the answer, as it did when the answer was read whole.
+    if (r == RemoteCallErrorType::NoError &&
+        !Platform::Guard([&] { KeepCatalog(RemoteApi::ReadData(answer), records); }))
+        r = FailRemoteCall();
     if (r == RemoteCallErrorType::FirstAttemptsError) return;
     if (r == RemoteCallErrorType::LastAttemptError) {
         Fatal();
         return;
     }
-    GeneralData::jsonCatalog = CatalogCleanup::Cleaned(RemoteApi::ReadData(answer));
     KeepLocalCopy();
     SetState(EntityState::GAMEMANAGER_CatalogNavigation);
+}
+
+void GameManagerNoVR::KeepCatalog(Json catalog, const std::vector<std::string_view>& records) {
+    std::vector<CatalogRecord> kept;
+    auto contents = catalog.is_object() ? catalog.find("contents") : catalog.end();
+    if (catalog.is_object() && contents != catalog.end() && contents->is_array()) {
+        CatalogCleanup::Records cleanup;
+        kept.reserve(contents->size() + records.size());
+        // A record's own text is kept unless the cleanup changed it.
+        auto keep = [&](Json record, std::string_view text) {
+            bool changed = false;
+            if (!cleanup.Keep(record, changed)) return;
+            CatalogRecord& k = kept.emplace_back();
+            k.text = changed || text.empty() ? record.dump() : std::string(text);
+            CatalogManagerNoVR::ReadRow(k, record, kept.size());
+        };
+        for (Json& record : *contents) keep(std::move(record), {});
+        // Nesting is bounded already: the answer was cut only within JsonText's depth.
+        for (std::string_view text : records) keep(Json::parse(text), text);
+        *contents = Json::array();
+    }
+    GeneralData::jsonCatalog = std::move(catalog);
+    GeneralData::catalogRecords = std::move(kept);
 }
 
 // The phone never reads its copy itself: a copy that cannot be written is logged and the catalog
@@ -150,7 +179,10 @@ void GameManagerNoVR::KeepLocalCopy() {
         Utils::DebugLog("the local copy " + path + " is kept as it was: the answer's \"data\" is not a catalog");
         return;
     }
-    Platform::Guard([&] { RemoteApi::WriteLocalCatalogCopy(path, GeneralData::jsonCatalog); });
+    Platform::Guard([&] {
+        RemoteApi::WriteLocalCatalogText(path,
+                                         RemoteApi::CatalogText(GeneralData::jsonCatalog, GeneralData::catalogRecords));
+    });
 }
 
 // Never issued here: the phone reads no older catalog.
@@ -161,7 +193,7 @@ void GameManagerNoVR::OnOlderCatalog(RemoteCallErrorType r, const Json& answer) 
         return;
     }
     Notice("msg_no_internet_connection");
-    GeneralData::jsonCatalog = CatalogCleanup::Cleaned(answer);
+    KeepCatalog(answer, {});
     SetState(EntityState::GAMEMANAGER_CatalogNavigation);
 }
 

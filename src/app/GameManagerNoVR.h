@@ -40,12 +40,17 @@ protected:
     void OnConnectionChecked(RemoteCallErrorType r) override;
     void OnRegistered(RemoteCallErrorType r, const Json& answer) override;
     void OnRatings(RemoteCallErrorType r, const Json& answer) override;
-    void OnContents(RemoteCallErrorType r, const Json& answer) override;
+    bool ReadsCatalogByRecord() const override { return true; }
+    void OnContents(RemoteCallErrorType r, const Json& answer, const std::vector<std::string_view>& records) override;
     void OnOlderCatalog(RemoteCallErrorType r, const Json& answer) override;
 
 private:
     // Writes the catalog to "Catalog_Zephrin.json" under the local data folder.
     void KeepLocalCopy();
+    // The catalog as the phone keeps it: each record (those of `catalog`'s "contents", then the
+    // texts `records`) cleaned and its row read, into GeneralData::catalogRecords; the rest of the
+    // catalog into GeneralData::jsonCatalog. Throws when a record's text is not JSON.
+    static void KeepCatalog(Json catalog, const std::vector<std::string_view>& records);
 
     Platform::DeepLinkListener::Subscription m_deepLinkSubscription;
 };

@@ -128,29 +128,55 @@ void CatalogManagerNoVR::InitializeUI(bool) {
 
 // ---- the list ----
 
+void CatalogManagerNoVR::ReadRow(CatalogRecord& kept, const Json& record, std::size_t number) {
+    kept.read = Platform::Guard([&] {
+        kept.highlights = HasTag(record, kHighlightsTag);
+        kept.listed = std::none_of(std::begin(kSkippedTags), std::end(kSkippedTags),
+                                   [&](std::string_view tag) { return HasTag(record, tag); });
+        if (!kept.listed) return;
+        const ContentRecordReader reader(record, "content record #" + std::to_string(number));
+        kept.id = reader.Int("id");
+        kept.name = reader.String("name");
+        kept.tags = reader.Strings("tags");
+    });
+}
+
+const std::vector<std::string>& CatalogManagerNoVR::TagsOf(const Row& row) const {
+    return GeneralData::catalogRecords.at(row.record).tags;
+}
+
 void CatalogManagerNoVR::CreateContentSelectors() {
     Platform::Guard([&] {
         Platform::SceneObject* root = m_contentsRoot.Get();
         if (!root) throw std::runtime_error("CatalogManagerNoVR: no list root (m_contentsRoot)");
-        const Json& contents = GeneralData::jsonCatalog.at("contents");
+        std::vector<CatalogRecord>& records = GeneralData::catalogRecords;
         m_rows.clear();
         float y = -m_contentTop;
         for (bool highlights : {true, false}) {
-            for (std::size_t index = 0; index < contents.size(); ++index) {
-                const Json& record = contents[index];
-                if (HasTag(record, kHighlightsTag) != highlights) continue;
-                if (std::any_of(std::begin(kSkippedTags), std::end(kSkippedTags),
-                                [&](std::string_view tag) { return HasTag(record, tag); }))
-                    continue;
+            for (std::size_t index = 0; index < records.size(); ++index) {
+                CatalogRecord& kept = records[index];
+                // A record that failed as it arrived is read here as it always was, and fails the build.
+                if (!kept.read) {
+                    const Json record = Json::parse(kept.text);
+                    if (HasTag(record, kHighlightsTag) != highlights) continue;
+                    if (std::any_of(std::begin(kSkippedTags), std::end(kSkippedTags),
+                                    [&](std::string_view tag) { return HasTag(record, tag); }))
+                        continue;
+                    const ContentRecordReader reader(
+                        record, "content record for \"Content " + std::to_string(m_rows.size() + 1) + "\"");
+                    kept.id = reader.Int("id");
+                    kept.name = reader.String("name");
+                    kept.tags = reader.Strings("tags");
+                    kept.highlights = highlights;
+                    kept.read = kept.listed = true;
+                }
+                if (kept.highlights != highlights || !kept.listed) continue;
                 Row& row = m_rows.emplace_back();
                 row.record = index;
                 row.baseName = "Content " + std::to_string(m_rows.size());
-                // Read as the item reads them, so that the filter sees what the item would show.
-                const ContentRecordReader reader(record, "content record for \"" + row.baseName + "\"");
-                row.id = reader.Int("id");
-                row.title = TextFold::Lower(reader.String("name"));
-                row.tagList = reader.Strings("tags");
-                for (std::size_t t = 0; t < row.tagList.size(); ++t) row.tags += (t ? "," : "") + row.tagList[t];
+                row.id = kept.id;
+                row.title = TextFold::Lower(kept.name);
+                for (std::size_t t = 0; t < kept.tags.size(); ++t) row.tags += (t ? "," : "") + kept.tags[t];
                 row.tags = TextFold::Lower(row.tags);
                 row.y = y;
                 row.passes = true;
@@ -198,7 +224,8 @@ bool CatalogManagerNoVR::ShowContents(const std::string& strSearch, bool wholeWo
             };
             bool matches = true;
             for (const std::string& word : words) {
-                bool hit = wholeWord ? std::find(row.tagList.begin(), row.tagList.end(), word) != row.tagList.end()
+                const std::vector<std::string>& tags = TagsOf(row);
+                bool hit = wholeWord ? std::find(tags.begin(), tags.end(), word) != tags.end()
                                      : row.tags.find(TextFold::Lower(word)) != std::string::npos;
                 if (!hit && !titleMatches(word)) {
                     matches = false;
@@ -597,7 +624,7 @@ ContentSelectorNoVR& CatalogManagerNoVR::Build(Row& row) {
     auto* item = slot.GetComponent<ContentSelectorNoVR>();
     if (!item) throw std::runtime_error("CatalogManagerNoVR: the item template has no ContentSelectorNoVR");
     row.item = item->GetHandle<ContentSelectorNoVR>();
-    item->Create(GeneralData::jsonCatalog.at("contents").at(row.record), row.baseName, CategoryType::None, false);
+    item->Create(Json::parse(GeneralData::catalogRecords.at(row.record).text), row.baseName, CategoryType::None, false);
     item->m_visibleByFilter = row.passes;
     return *item;
 }

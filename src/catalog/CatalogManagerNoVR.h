@@ -12,11 +12,14 @@
 // then on, with what it has shown and been told (its thumbnail, a vote): a list of 10,000 films
 // opens, holds and leaves at the cost of the rows that were looked at.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "framework/BaseEntity.h"
 #include "platform/core/Handle.h"
@@ -25,6 +28,7 @@
 #include "platform/core/Task.h"
 #include "platform/services/DeepLinkListener.h"
 #include "platform/services/ShareSheet.h"
+#include "state/CatalogRecord.h"
 
 namespace Quenby {
 
@@ -77,6 +81,11 @@ public:
     float m_time = 0;
     // The product's web page, at the end of the share text.
     std::string m_shareLink = "https://sorvane.example/app";
+
+    // What the list row of `record`, the catalog's record number `number`, reads from it, into
+    // `kept`, read as the catalog arrives. A record that fails here is logged and marked unread;
+    // the list's build reads it again and fails as with any broken record.
+    static void ReadRow(CatalogRecord& kept, const nlohmann::ordered_json& record, std::size_t number);
 
     void CreateContentSelectors();
     bool ShowContents(const std::string& strSearch, bool wholeWord, bool includeTitle, bool spaceIsSeparator);
@@ -135,11 +144,12 @@ private:
         std::string baseName;    // the item's, "Content N"
         std::int32_t id = 0;
         std::string title, tags;  // the film's name and its tags joined with commas, in lower case
-        std::vector<std::string> tagList;
-        float y = 0;  // the item's place under the list root while the filter passes it
+        float y = 0;              // the item's place under the list root while the filter passes it
         bool passes = false;
         Platform::Handle<ContentSelectorNoVR> item;
     };
+    // The kept record's tags (of GeneralData::catalogRecords).
+    const std::vector<std::string>& TagsOf(const Row& row) const;
     // Where listed row k lies against the screen's rows: 1 wholly above the top, -1 wholly below
     // the bottom, 0 across; worked out from its place, so it holds for rows not built yet.
     std::int32_t SideOfListed(std::size_t k) const;

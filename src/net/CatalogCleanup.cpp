@@ -1,8 +1,5 @@
 #include "net/CatalogCleanup.h"
 
-#include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
 
 #include "util/Utils.h"
@@ -32,16 +29,17 @@ std::string Described(const Json& record, std::size_t index) {
     return "record #" + std::to_string(index + 1) + " (\"" + name.substr(0, AfterCharacters(name, 40)) + "\")";
 }
 
-void Cut(Json& record, const char* key, std::size_t maxLength, std::size_t index) {
+bool Cut(Json& record, const char* key, std::size_t maxLength, std::size_t index) {
     auto member = record.find(key);
-    if (member == record.end() || !member->is_string()) return;
-    std::string text = member->get<std::string>();
+    if (member == record.end() || !member->is_string()) return false;
+    const std::string& text = member->get_ref<const std::string&>();
     const std::size_t end = AfterCharacters(text, maxLength);
-    if (end == text.size()) return;
-    text.resize(AfterCharacters(text, maxLength - 1));
+    if (end == text.size()) return false;
+    std::string cut = text.substr(0, AfterCharacters(text, maxLength - 1)) + kEllipsis;
     Utils::DebugLog("CatalogCleanup: the \"" + std::string(key) + "\" of " + Described(record, index) +
                     " is longer than " + std::to_string(maxLength) + " characters: cut");
-    *member = text + kEllipsis;
+    *member = std::move(cut);
+    return true;
 }
 
 }  // namespace
@@ -51,27 +49,33 @@ Json CatalogCleanup::Cleaned(Json catalog) {
     auto contents = catalog.find("contents");
     if (contents == catalog.end() || !contents->is_array()) return catalog;
     Json kept = Json::array();
-    std::map<long long, std::string> firstWithId;  // id to the record that has it
-    for (std::size_t index = 0; index < contents->size(); ++index) {
-        Json& record = (*contents)[index];
-        if (record.is_object()) {
-            // Records without an id (older catalogs, id 0) are never the same content.
-            const auto id = record.find("id");
-            if (id != record.end() && id->is_number_integer() && id->get<long long>() != 0) {
-                const auto [first, added] = firstWithId.emplace(id->get<long long>(), Described(record, index));
-                if (!added) {
-                    Utils::DebugLog("CatalogCleanup: " + Described(record, index) + " repeats the id " +
-                                    std::to_string(first->first) + " of " + first->second + ": left out");
-                    continue;
-                }
-            }
-            Cut(record, "name", kMaxNameLength, index);
-            Cut(record, "info", kMaxInfoLength, index);
-        }
-        kept.push_back(std::move(record));
+    Records records;
+    for (Json& record : *contents) {
+        bool changed = false;
+        if (records.Keep(record, changed)) kept.push_back(std::move(record));
     }
     *contents = std::move(kept);
     return catalog;
+}
+
+bool CatalogCleanup::Records::Keep(Json& record, bool& changed) {
+    const std::size_t index = m_index++;
+    changed = false;
+    if (!record.is_object()) return true;
+    // Records without an id (older catalogs, id 0) are never the same content.
+    const auto id = record.find("id");
+    if (id != record.end() && id->is_number_integer() && id->get<long long>() != 0) {
+        const auto [first, added] = m_firstWithId.emplace(id->get<long long>(), Described(record, index));
+        if (!added) {
+            Utils::DebugLog("CatalogCleanup: " + Described(record, index) + " repeats the id " +
+                            std::to_string(first->first) + " of " + first->second + ": left out");
+            return false;
+        }
+    }
+    const bool nameCut = Cut(record, "name", kMaxNameLength, index);
+    const bool infoCut = Cut(record, "info", kMaxInfoLength, index);
+    changed = nameCut || infoCut;
+    return true;
 }
 
 }  // namespace Quenby

@@ -5,6 +5,8 @@
 // cut, with an ellipsis, so that laying them out stays cheap. Each change is logged.
 
 #include <cstddef>
+#include <map>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,6 +21,18 @@ public:
 
     // `catalog` with its "contents" cleaned; anything else as it is.
     static nlohmann::ordered_json Cleaned(nlohmann::ordered_json catalog);
+
+    // The same cleaning one record at a time, in the catalog's order.
+    class Records {
+    public:
+        // Whether the next record is kept (not when its id repeats an earlier one's); a kept
+        // record has its overlong texts cut, and `changed` tells whether any was.
+        bool Keep(nlohmann::ordered_json& record, bool& changed);
+
+    private:
+        std::map<long long, std::string> m_firstWithId;  // id to the record that has it
+        std::size_t m_index = 0;
+    };
 };
 
 }  // namespace Quenby

@@ -151,4 +151,36 @@ void RemoteApi::WriteLocalCatalogCopy(const std::string& path, const Json& catal
     Platform::AtomicFile::Write(path, Text(catalog));
 }
 
+void RemoteApi::WriteLocalCatalogText(const std::string& path, std::string_view text) {
+    Platform::AtomicFile::Write(path, text);
+}
+
+std::string RemoteApi::CatalogText(const Json& catalog, const std::vector<CatalogRecord>& records) {
+    if (!catalog.is_object()) return Text(catalog);
+    std::size_t size = 2;
+    for (const CatalogRecord& record : records) size += record.text.size() + 1;
+    std::string text;
+    text.reserve(size + 256);
+    text += '{';
+    bool first = true;
+    for (const auto& [key, value] : catalog.items()) {
+        if (!first) text += ',';
+        first = false;
+        text += Text(Json(key));
+        text += ':';
+        if (key != "contents") {
+            text += Text(value);
+            continue;
+        }
+        text += '[';
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i) text += ',';
+            text += records[i].text;
+        }
+        text += ']';
+    }
+    text += '}';
+    return text;
+}
+
 }  // namespace Quenby

@@ -28,6 +28,7 @@ bool GeneralData::reportViewing = true;
 std::string GeneralData::localDataPath;
 nlohmann::ordered_json GeneralData::jsonContentsResult;
 nlohmann::ordered_json GeneralData::jsonCatalog;
+std::vector<CatalogRecord> GeneralData::catalogRecords;
 std::optional<std::map<std::int32_t, float>> GeneralData::myRatings;
 std::int32_t GeneralData::owner_id = 152;
 std::string GeneralData::language(LanguageChoice::kDefault);
@@ -123,6 +124,7 @@ void GeneralData::Reset() {
     localDataPath.clear();
     jsonContentsResult = nullptr;
     jsonCatalog = nullptr;
+    catalogRecords.clear();
     myRatings.reset();
     owner_id = 152;
     language = LanguageChoice::kDefault;

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "framework/Enumerations.h"
+#include "state/CatalogRecord.h"
 #include "state/LanguageData.h"
 
 namespace Quenby::Platform {
@@ -50,6 +52,9 @@ public:
     static std::string localDataPath;
     static nlohmann::ordered_json jsonContentsResult;
     static nlohmann::ordered_json jsonCatalog;
+    // The phone's catalog records, one by one: its jsonCatalog holds the catalog's other members,
+    // with "contents" empty.
+    static std::vector<CatalogRecord> catalogRecords;
     // Content id -> this device's own rating.
     static std::optional<std::map<std::int32_t, float>> myRatings;
     static std::int32_t owner_id;

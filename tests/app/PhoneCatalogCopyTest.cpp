@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "net/CatalogCleanup.h"
+#include "net/RemoteApi.h"
 #include "support/EntityFixture.h"
 #include "support/PlayerSceneFixture.h"
 
@@ -19,6 +21,7 @@ using Json = nlohmann::ordered_json;
 class CatalogManagerNoVR : public Recorder {};
 
 const char* const kGoodCopy = R"({"contents":[{"id":1,"name":"Kept"}]})";
+const std::string kLongName(CatalogCleanup::kMaxNameLength + 100, 'x');
 
 struct Answer {
     const char* name;
@@ -30,6 +33,17 @@ void PrintTo(const Answer& c, std::ostream* out) { *out << c.name; }
 
 const Answer kAnswers[] = {
     {"Catalog", R"({"status":"OK","data":{"contents":[]}})", true, R"({"contents":[]})"},
+    // Read a record at a time, kept as the cleaned catalog: members in their order, a repeated id
+    // left out, an overlong name cut.
+    {"CatalogCleaned",
+     R"({"status":"OK","data":{"owner_id":1,"contents":[
+         {"id":1, "name":"One", "tags":["#live"]},
+         {"id":1, "name":"Again", "tags":[]},
+         {"id":2, "name":")" +
+         kLongName + R"(", "tags":[]}],"posters":[3]}})",
+     true,
+     R"({"owner_id":1,"contents":[{"id":1,"name":"One","tags":["#live"]},{"id":2,"name":")" +
+         kLongName.substr(0, CatalogCleanup::kMaxNameLength - 1) + "\u2026" + R"(","tags":[]}],"posters":[3]})"},
     {"DataNull", R"({"status":"OK","data":null})", true, kGoodCopy},
     {"DataAnArray", R"({"status":"OK","data":[]})", true, kGoodCopy},
     {"DataAText", R"({"status":"OK","data":"none"})", true, kGoodCopy},
@@ -60,7 +74,8 @@ TEST_P(PhoneCatalogCopy, TheCatalogFollowsAndOnlyACatalogReplacesTheCopy) {
     std::vector<std::string> lines =
         LogLinesOf([&] { ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_CatalogNavigation)); });
     EXPECT_EQ(catalog->Count(EntityMessage::GENERIC_Create), 1u);
-    EXPECT_EQ(GeneralData::jsonCatalog, Json::parse(c.contents).value("data", Json()));
+    EXPECT_EQ(Json::parse(RemoteApi::CatalogText(GeneralData::jsonCatalog, GeneralData::catalogRecords)),
+              CatalogCleanup::Cleaned(Json::parse(c.contents).value("data", Json())));
     if (!c.copyWritable) {
         EXPECT_THAT(lines, ::testing::Contains(::testing::HasSubstr("cannot write " + copy.string())));
         return;

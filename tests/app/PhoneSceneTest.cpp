@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/RemoteApi.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "support/PlayerSceneFixture.h"
@@ -62,7 +63,8 @@ TEST_P(PhoneSequence, KeepsWhatArrivesOrEndsFiveSecondsAfterTheFatalMessage) {
         EXPECT_EQ(catalog->Count(EntityMessage::GENERIC_Create), 1u);
         ASSERT_TRUE(GeneralData::myRatings.has_value());
         EXPECT_EQ(*GeneralData::myRatings, c.myRatings);
-        EXPECT_EQ(GeneralData::jsonCatalog, Json::parse(kCatalogData));
+        EXPECT_EQ(Json::parse(RemoteApi::CatalogText(GeneralData::jsonCatalog, GeneralData::catalogRecords)),
+                  Json::parse(kCatalogData));
         EXPECT_TRUE(GeneralData::isOnline);
         return;
     }

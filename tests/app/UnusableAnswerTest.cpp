@@ -1,6 +1,6 @@
 // Answers that classify as usable but cannot be used end the step as a failed call in every
-// flavour: a registration "OK" without "data" -> "device_id", and a catalog answer nested
-// 100,000 deep. Each is tried three times, then the flavour's ending for that refused step
+// flavour: a registration "OK" without "data" -> "device_id", a catalog answer nested 100,000
+// deep, and on the phone one record of the catalog nested so deep or not JSON. Each is tried three times, then the flavour's ending for that refused step
 // follows (the fatal message in the viewer and phone flavours, the offline path in the
 // hand-controller flavour), instead of a wait panel for ever or a crash.
 
@@ -19,6 +19,11 @@ const LoopbackReply kNoDeviceId = LoopbackReply::Json(R"({"status":"OK","data":{
 const LoopbackReply kCatalog = LoopbackReply::Json(R"({"status":"OK","data":{"contents":[]}})");
 const LoopbackReply kDeepCatalog =
     LoopbackReply::Json(R"({"status":"OK","data":)" + std::string(100000, '[') + std::string(100000, ']') + "}");
+// The phone reads its catalog one record at a time: a record deep within, or one that is not JSON.
+const LoopbackReply kDeepRecord = LoopbackReply::Json(R"({"status":"OK","data":{"contents":[{"id":1},)" +
+                                                      std::string(100000, '[') + std::string(100000, ']') + "]}}");
+const LoopbackReply kBrokenRecord =
+    LoopbackReply::Json(R"({"status":"OK","data":{"contents":[{"id":1,"name":"A","tags":[]},{"id":2,"name":}]}})");
 
 struct Unusable {
     const char* name;
@@ -40,6 +45,10 @@ const Unusable kUnusable[] = {
     {"HandControllerDeepCatalog", BuildModality::Oculus, kRegistered, kDeepCatalog, "/contents/api",
      "msg_problems_downloading"},
     {"PhoneDeepCatalog", BuildModality::NoVR, kRegistered, kDeepCatalog, "/contents/api",
+     "msg_problems_downloading_fatal"},
+    {"PhoneDeepRecord", BuildModality::NoVR, kRegistered, kDeepRecord, "/contents/api",
+     "msg_problems_downloading_fatal"},
+    {"PhoneBrokenRecord", BuildModality::NoVR, kRegistered, kBrokenRecord, "/contents/api",
      "msg_problems_downloading_fatal"},
 };
 

@@ -12,28 +12,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ConsoleHandlers.h"
 #include "core/HeatmapPicture.h"
-#include "core/MediaLibrary.h"
-#include "core/OperatorPassword.h"
-#include "core/StoreFactory.h"
-#include "support/server/TestContent.h"
+#include "support/server/ConsoleFixture.h"
 
 using namespace QuenbyServer;
 
 namespace {
 
-nlohmann::json Body(const HttpResponse& response) {
-    return nlohmann::json::parse(response.body ? *response.body : "", nullptr, false);
-}
-
-class AnalyticsHandlersTest : public testing::Test {
+class AnalyticsHandlersTest : public ConsoleFixture {
 protected:
     void SetUp() override {
-        const HttpResponse signedIn = m_console.Handle(Get("/console/api/sign-in", "POST", R"({"password":"secret"})"));
-        ASSERT_EQ(signedIn.status, 200);
-        for (const auto& [name, value] : signedIn.headers)
-            if (name == "Set-Cookie") m_cookie = value.substr(0, value.find(';'));
+        m_cookie = SignedIn().first;
+        ASSERT_FALSE(m_cookie.empty());
         // Content 3 (360°): two plays, one to the end looking left, one left halfway looking right;
         // content 1 (flat): one play. A vote for content 1.
         m_device = m_store->RegisterDevice("imei-secret-7", "Headset");
@@ -50,22 +40,13 @@ protected:
         return report;
     }
 
-    HttpRequest Get(const std::string& target, const std::string& method = "GET", const std::string& body = "") {
-        const std::string path = target.substr(0, target.find('?'));
-        HttpRequest request{"127.0.0.1", method, target, path, {{"Content-Type", "application/json"}}, body};
-        if (!m_cookie.empty()) request.headers.emplace_back("Cookie", m_cookie);
-        return request;
+    HttpRequest Get(const std::string& target) {
+        Headers headers{{"Content-Type", "application/json"}};
+        if (!m_cookie.empty()) headers.emplace_back("Cookie", m_cookie);
+        return Request("GET", target, std::move(headers));
     }
     int Status(const std::string& target) { return m_console.Handle(Get(target)).status; }
 
-    TestContent m_content;
-    MediaLibrary m_media{m_content.Dir() / "media"};
-    LiveCatalog m_catalog{m_content.Dir() / "catalog.json", m_media};
-    std::string m_stored = OperatorPassword::Hash("secret");
-    ConsoleSessions m_sessions{[this] { return m_stored; }};
-    std::unique_ptr<Store> m_store = StoreFactory::Open("sqlite:" + (m_content.Dir() / "quenby.db").string());
-    ConsoleHandlers m_console{
-        m_sessions, m_catalog, m_media, *m_store, {m_content.Dir(), m_content.Dir() / ".uploads", 1 << 20}};
     std::string m_cookie;
     int m_device = 0;
 };
@@ -73,7 +54,7 @@ protected:
 TEST_F(AnalyticsHandlersTest, TheMostPlayedComeFirstWithTheirVotesAndNoDevice) {
     const HttpResponse answer = m_console.Handle(Get("/console/api/analytics"));
     ASSERT_EQ(answer.status, 200) << *answer.body;
-    const auto contents = Body(answer)["data"]["contents"];
+    const auto contents = BodyOf(answer)["data"]["contents"];
     ASSERT_GE(contents.size(), 2u);
     EXPECT_EQ(contents[0]["id"], 3);
     EXPECT_EQ(contents[0]["plays"], 2);
@@ -86,7 +67,7 @@ TEST_F(AnalyticsHandlersTest, TheMostPlayedComeFirstWithTheirVotesAndNoDevice) {
 }
 
 TEST_F(AnalyticsHandlersTest, AFilmsFiguresFollowTheChosenRange) {
-    const auto whole = Body(m_console.Handle(Get("/console/api/analytics/film?id=3")))["data"];
+    const auto whole = BodyOf(m_console.Handle(Get("/console/api/analytics/film?id=3")))["data"];
     EXPECT_EQ(whole["plays"], 2);
     EXPECT_DOUBLE_EQ(whole["mean_watched_share"].get<double>(), 0.75);
     EXPECT_EQ(whole["completion"], nlohmann::json::parse("[1,1,1,1,1,1,0.5,0.5,0.5,0.5,0.5]"));
@@ -94,7 +75,7 @@ TEST_F(AnalyticsHandlersTest, AFilmsFiguresFollowTheChosenRange) {
     EXPECT_EQ(cells[HeatGrid::CellOf(-90, 0)], 40);
     EXPECT_EQ(cells[HeatGrid::CellOf(90, 0)], 20);
     // Seconds 5 to 10: only the play to the end still looked, to the left.
-    const auto late = Body(m_console.Handle(Get("/console/api/analytics/film?id=3&from=5&to=10")))["data"];
+    const auto late = BodyOf(m_console.Handle(Get("/console/api/analytics/film?id=3&from=5&to=10")))["data"];
     EXPECT_EQ(late["heat"]["cells"][HeatGrid::CellOf(-90, 0)], 20);
     EXPECT_EQ(late["heat"]["cells"][HeatGrid::CellOf(90, 0)], 0);
     EXPECT_EQ(late["plays"], 2);

@@ -196,6 +196,7 @@ TEST_F(ApiTest, RefusesBadRequestsWithAnErrorAndLeavesTheStoreAlone) {
         {"contents: tags a list", "POST", "/contents/api",
          Form(R"({"request_type":"list","data":{"owner_id":152,"tags":["#live"]}})"), kForm, 400},
         {"vote: unknown device", "POST", "/ws/device/999999/rate", vote, kForm, 404},
+        {"vote: withdrawal by an unknown device", "POST", "/ws/device/999999/rate", Form(Vote(1, -1.0f)), kForm, 404},
         {"vote: device not a number", "POST", "/ws/device/abc/rate", vote, kForm, 404},
         {"vote: device overflows", "POST", "/ws/device/99999999999999999999/rate", vote, kForm, 404},
         {"vote: not a form", "POST", "/ws/device/{device}/rate", Vote(1, 1.0f), "application/json", 415},

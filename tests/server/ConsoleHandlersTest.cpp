@@ -6,28 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
-#include "core/ConsoleHandlers.h"
-#include "core/MediaLibrary.h"
-#include "core/OperatorPassword.h"
-#include "core/Store.h"
-#include "core/StoreFactory.h"
-#include "support/server/TestContent.h"
+#include "support/server/ConsoleFixture.h"
 #include "support/server/TestServer.h"
 
 using namespace QuenbyServer;
 
 namespace {
-
-std::string HeaderOf(const HttpResponse& response, const std::string& name) {
-    for (const auto& [key, value] : response.headers) {
-        if (key == name) {
-            return value;
-        }
-    }
-    return "";
-}
 
 std::string Slurp(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
@@ -36,30 +20,8 @@ std::string Slurp(const std::filesystem::path& file) {
     return bytes.str();
 }
 
-nlohmann::json BodyOf(const HttpResponse& response) {
-    return nlohmann::json::parse(response.body ? *response.body : "", nullptr, false);
-}
-
-class ConsoleHandlersTest : public testing::Test {
+class ConsoleHandlersTest : public ConsoleFixture {
 protected:
-    HttpRequest Request(std::string method, std::string path,
-                        std::vector<std::pair<std::string, std::string>> headers = {}, std::string body = "") {
-        return HttpRequest{"127.0.0.1", method, path, path, std::move(headers), std::move(body)};
-    }
-
-    HttpResponse SignIn(const std::string& password) {
-        return m_console.Handle(Request("POST", "/console/api/sign-in", {{"Content-Type", "application/json"}},
-                                        nlohmann::json{{"password", password}}.dump()));
-    }
-
-    // The cookie header of a signed-in session, and its CSRF token.
-    std::pair<std::string, std::string> SignedIn() {
-        const HttpResponse response = SignIn("secret");
-        EXPECT_EQ(response.status, 200);
-        const std::string cookie = HeaderOf(response, "Set-Cookie");
-        return {cookie.substr(0, cookie.find(';')), BodyOf(response)["data"]["csrf_token"].get<std::string>()};
-    }
-
     // A change by a signed-in operator.
     HttpResponse Change(const std::string& call, const std::string& body,
                         const std::string& contentType = "application/json") {
@@ -79,16 +41,8 @@ protected:
         return names;
     }
 
-    TestContent m_content;
     std::string m_cookie;
     std::string m_csrf;
-    MediaLibrary m_media{m_content.Dir() / "media"};
-    LiveCatalog m_catalog{m_content.Dir() / "catalog.json", m_media};
-    std::string m_stored = OperatorPassword::Hash("secret");
-    ConsoleSessions m_sessions{[this] { return m_stored; }};
-    std::unique_ptr<Store> m_store = StoreFactory::Open("sqlite:" + (m_content.Dir() / "quenby.db").string());
-    ConsoleHandlers m_console{
-        m_sessions, m_catalog, m_media, *m_store, {m_content.Dir(), m_content.Dir() / ".uploads", 1 << 20}};
 };
 
 TEST_F(ConsoleHandlersTest, SignInSetsAStrictCookieAndAnswersTheCsrfToken) {

@@ -45,4 +45,18 @@ TEST(RatingSummaryTest, WritesTotalMeanAndDetailsByRatingValue) {
     EXPECT_EQ(json["details"].dump(), R"({"0.2":0,"0.4":0,"0.6":0,"0.8":3,"1":7})");
 }
 
+// A vote's answer writes its summary without the JSON library: the same text, for every mix of
+// up to three votes per number of stars (means of many lengths, whole ones included).
+TEST(RatingSummaryTest, WritesTheSameTextWithoutTheJsonTree) {
+    for (int mix = 0; mix < 4 * 4 * 4 * 4 * 4; ++mix) {
+        RatingSummary summary;
+        for (int stars = 1, rest = mix; stars <= RatingSummary::kMaxStars; ++stars, rest /= 4) {
+            summary.Add(stars, rest % 4);
+        }
+        std::string text;
+        summary.AppendJson(text);
+        ASSERT_EQ(text, summary.ToJson().dump()) << "mix " << mix;
+    }
+}
+
 }  // namespace

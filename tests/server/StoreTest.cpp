@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <memory>
+#include <optional>
 
 #include "core/StoreFactory.h"
 #include "support/server/TempFolder.h"
@@ -85,6 +87,57 @@ TEST_P(StoreTest, RefusesVotesOfUnknownDevicesAndOutOfRangeStars) {
     EXPECT_ANY_THROW(m_store->CastVote(device, 7, 6));
     EXPECT_ANY_THROW(m_store->CastVote(device, 7, -2));
     EXPECT_EQ(TestStores::Snapshot(m_url), before);
+}
+
+// Votes that reach the store's writer together are written as one batch: each still gets its own
+// outcome, the content's summary just after it in the order cast, and a refused vote leaves the
+// rest of its batch standing.
+TEST_P(StoreTest, VotesWrittenInOneBatchEachGetTheirOwnOutcome) {
+    const int devices[] = {m_store->RegisterDevice("a", "A"), m_store->RegisterDevice("b", "B")};
+    const int unknown = devices[0] + devices[1] + 100;
+    struct Step {
+        const char* what;
+        int device;  // 0 or 1: index into the devices; 2: a device never registered
+        int contentId;
+        int stars;
+        std::optional<RatingSummary> expected;  // none: refused
+        bool unknownDevice;
+    };
+    const Step steps[] = {
+        {"replaces the vote of the batch before", 0, 7, 4, Summary({{4, 1}}), false},
+        {"second device", 1, 7, 5, Summary({{4, 1}, {5, 1}}), false},
+        {"replaced again in the same batch", 0, 7, 2, Summary({{2, 1}, {5, 1}}), false},
+        {"device not registered", 2, 7, 3, std::nullopt, true},
+        {"other content", 1, 8, 1, Summary({{1, 1}}), false},
+        {"stars out of range", 0, 7, 6, std::nullopt, false},
+        {"withdrawal", 1, 7, 0, Summary({{2, 1}}), false},
+        {"other content again", 0, 8, 5, Summary({{1, 1}, {5, 1}}), false},
+    };
+    // The first vote's answer holds the writer until every step is queued behind it.
+    std::promise<void> allQueued;
+    std::shared_future<void> queued = allQueued.get_future().share();
+    std::promise<VoteOutcome> first;
+    m_store->CastVoteThen(devices[0], 7, 1, [&first, queued](const VoteOutcome& outcome) {
+        first.set_value(outcome);
+        queued.wait();
+    });
+    std::vector<std::promise<VoteOutcome>> outcomes(std::size(steps));
+    for (std::size_t index = 0; index < std::size(steps); ++index) {
+        const Step& step = steps[index];
+        m_store->CastVoteThen(step.device == 2 ? unknown : devices[step.device], step.contentId, step.stars,
+                              [&outcomes, index](const VoteOutcome& outcome) { outcomes[index].set_value(outcome); });
+    }
+    allQueued.set_value();
+    EXPECT_EQ(first.get_future().get().summary, Summary({{1, 1}}));
+    for (std::size_t index = 0; index < std::size(steps); ++index) {
+        const VoteOutcome outcome = outcomes[index].get_future().get();
+        EXPECT_EQ(outcome.summary, steps[index].expected) << steps[index].what << ": " << outcome.failure;
+        EXPECT_EQ(outcome.unknownDevice, steps[index].unknownDevice) << steps[index].what;
+        EXPECT_EQ(outcome.failure.empty(), steps[index].expected.has_value()) << steps[index].what;
+    }
+    const std::map<int, RatingSummary> expected{{7, Summary({{2, 1}})}, {8, Summary({{1, 1}, {5, 1}})}};
+    EXPECT_EQ(m_store->Summaries(), expected);
+    EXPECT_EQ(TestStores::Recount(m_url), expected);
 }
 
 TEST_P(StoreTest, ReopeningKeepsEverything) {

@@ -1,5 +1,6 @@
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -21,14 +22,14 @@ Sink& TheSink() {
 
 std::string Log::Escape(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
+    out.reserve(text.size() + 1);  // room for the line's end, which Write adds
+    // Whole runs between line breaks at once: an answer of megabytes is logged as one line.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t brk = std::min(text.find_first_of("\n\r", at), text.size());
+        out.append(text.substr(at, brk - at));
+        if (brk == text.size()) break;
+        out += text[brk] == '\n' ? "\\n" : "\\r";
+        at = brk + 1;
     }
     return out;
 }

@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kNoAudioDevice = "Could not open/initialize audio device";
 // The id of the subtitle track chosen; it has no value while none is.
 constexpr const char* kSubtitleTrack = "current-tracks/sub/id";
+// Marks the reply of the command that adds a subtitle file.
+constexpr std::uint64_t kSubtitleReply = 1;
 
 // What an mpv end-of-file error means in the player's error codes.
 VideoEvent Failure(int mpvError, const std::string& url) {
@@ -113,6 +115,15 @@ struct MpvVideoBackend::Impl {
         if (int e = mpv_command(mpv, list.data()); e < 0)
             Log::Line(std::string("MpvVideoBackend: mpv command ") + list[0] + " failed: " + mpv_error_string(e));
     }
+    // In the background: a subtitle file on a server may take seconds to come, and the frames must
+    // not wait for it. A failure comes back as the command's reply.
+    void AddSubtitleFile() {
+        const char* args[] = {"sub-add", subtitles.c_str(), "select", nullptr};
+        if (int e = mpv_command_async(mpv, kSubtitleReply, args); e < 0) SayNoSubtitles(e);
+    }
+    void SayNoSubtitles(int error) const {
+        Log::Line("MpvVideoBackend: mpv could not add the subtitles " + subtitles + ": " + mpv_error_string(error));
+    }
     void SetPause(bool value) {
         int flag = value ? 1 : 0;
         mpv_set_property(mpv, "pause", MPV_FORMAT_FLAG, &flag);
@@ -161,13 +172,16 @@ struct MpvVideoBackend::Impl {
                 lastLine = std::move(line);
                 break;
             }
+            case MPV_EVENT_COMMAND_REPLY:
+                if (event.reply_userdata == kSubtitleReply && event.error < 0) SayNoSubtitles(event.error);
+                break;
             case MPV_EVENT_START_FILE:
                 started = static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id == entryId;
                 break;
             case MPV_EVENT_FILE_LOADED:
                 if (!started || phase != Phase::Opening) break;
                 phase = Phase::Open;
-                if (!subtitles.empty()) Command({"sub-add", subtitles.c_str(), "select"});
+                if (!subtitles.empty()) AddSubtitleFile();
                 lastProgress = Clock::now();
                 Refresh();
                 out.emplace_back(VideoEvent::Kind::Loaded);
@@ -371,7 +385,7 @@ int MpvVideoBackend::VideoHeight() const {
 
 void MpvVideoBackend::AddSubtitles(const std::string& url) {
     m->subtitles = url;
-    if (m->phase == Impl::Phase::Open) m->Command({"sub-add", url.c_str(), "select"});
+    if (m->phase == Impl::Phase::Open) m->AddSubtitleFile();
 }
 
 std::string MpvVideoBackend::SubtitleText() const { return m->phase == Impl::Phase::Open ? m->subtitleText : ""; }

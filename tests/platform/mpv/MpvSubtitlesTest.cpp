@@ -116,6 +116,25 @@ TEST_F(MpvSubtitlesTest, AFileAddedFromTheServer) {
     ExpectCue("From the server");
 }
 
+// A server slow to send the file holds up only the subtitles: the frames go on while it waits.
+TEST_F(MpvSubtitlesTest, AFileTheServerHoldsBackDoesNotStopTheFrames) {
+    LoopbackHttpsServer server;
+    server.Route("/film.vtt", LoopbackReply::Bytes("WEBVTT\n\n00:00.800 --> 00:01.600\nAt last\n", "text/vtt").Held());
+    const auto film = Film("harbour.mp4");
+    StartPlayer({}, server.CaFile().string());
+    player->onReady = [] {};
+    ASSERT_EQ(player->Load("file://" + film.string()), "");
+    ASSERT_EQ(player->AddSubtitles(server.Url("/film.vtt")), "");
+    for (int frame = 0; frame < 1200 && server.Requests().empty(); ++frame) RunFrames(1);
+    ASSERT_EQ(server.Requests().size(), 1u) << "the subtitle file was never asked for";
+    EXPECT_FALSE(player->HasSubtitles());
+    server.Release();
+    for (int frame = 0; frame < 1200 && !player->HasSubtitles(); ++frame) RunFrames(1);
+    player->Play();
+    PlayAndWatch();
+    ExpectCue("At last");
+}
+
 // Two text tracks, Italian marked as the default: the languages asked for choose.
 TEST_F(MpvSubtitlesTest, TheFilmsOwnTrackOfThePreferredLanguage) {
     const auto plain = Film("plain.mp4");
