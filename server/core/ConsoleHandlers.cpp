@@ -112,12 +112,12 @@ HttpsEngine::BodyPlan ConsoleHandlers::PlanBody(const HttpRequest& head) const {
     }
     std::optional<ConsoleSessions::Session> session;
     if (std::optional<HttpResponse> refusal = SessionRefusal(head, session)) {
-        return {std::move(refusal)};
+        return {std::move(refusal), {}};
     }
     try {
         UploadName(head);
     } catch (const ApiError& refused) {
-        return {Refusal(refused.Status(), refused.what())};
+        return {Refusal(refused.Status(), refused.what()), {}};
     }
     std::error_code error;
     std::filesystem::create_directories(m_settings.uploadDir, error);

@@ -402,6 +402,10 @@ void CatalogManagerNoVR::OnClick(const MessageData& data) {
             break;
         case ButtonId::Button_Search:
             ShowSearchPanel(!Shown(m_pnlSearch), true);
+            // The field it shows takes the keyboard at once: typing goes to the search.
+            if (Platform::InputField* field = m_inpSearch.Get(); field && Shown(m_pnlSearch)) {
+                field->ActivateInputField();
+            }
             break;
         default:
             break;

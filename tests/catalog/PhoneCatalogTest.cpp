@@ -382,7 +382,7 @@ TEST_F(PhoneCatalog, TheSearchFieldFiltersAndTheTagButtonsAreDeselected) {
     Click("btnSearch");
     EXPECT_TRUE(Object("PanelSearch").ActiveSelf());
     auto* field = Object("inpSearch").GetComponent<Platform::InputField>();
-    field->ActivateInputField();
+    EXPECT_TRUE(field->IsFocused()) << "the field the search button shows takes the keyboard";
     field->Type("coral");
     EXPECT_THAT(Filtered(), ElementsAre("Coral Garden"));
     EXPECT_FALSE(Object("btnTag#highlights").Find("Selection")->ActiveSelf());

@@ -88,7 +88,9 @@ TEST_F(LayoutCheckTest, TextBelowTheContrastItsSizeNeedsIsNamed) {
         text.fontSize = c.size;
         auto problems = Problems();
         EXPECT_EQ(problems.size(), c.fails ? 1u : 0u) << c.colour.r << " at " << c.size;
-        if (c.fails && !problems.empty()) EXPECT_THAT(problems[0], HasSubstr("\"Play\" at Canvas/Label"));
+        if (c.fails && !problems.empty()) {
+            EXPECT_THAT(problems[0], HasSubstr("\"Play\" at Canvas/Label"));
+        }
         text.Object().Destroy();
         RunFrames(1);
     }
@@ -114,9 +116,10 @@ TEST_F(LayoutCheckTest, TextDrawnOutsideItsRectangleIsNamed) {
         text.inkBounds = c.ink;
         auto problems = Problems();
         EXPECT_EQ(problems.size(), c.fails ? 1u : 0u) << c.ink.x << " " << c.ink.width << " " << c.ink.height;
-        if (c.fails && !problems.empty())
+        if (c.fails && !problems.empty()) {
             EXPECT_THAT(problems[0],
                         HasSubstr("text outside its rectangle: \"Zezavaz2019Zezavaz2019\" at Canvas/Label"));
+        }
         text.Object().Destroy();
         RunFrames(1);
     }
