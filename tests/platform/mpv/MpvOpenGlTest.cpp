@@ -84,26 +84,40 @@ bool Near(std::array<unsigned char, 4> pixel, int r, int g, int b) {
     return std::abs(pixel[0] - r) < 40 && std::abs(pixel[1] - g) < 40 && std::abs(pixel[2] - b) < 40;
 }
 
-class MpvOpenGlTest : public EngineFixture {};
+class MpvOpenGlTest : public EngineFixture {
+protected:
+    // A one-second 64×64 film of each colour of the two, side by side ("hstack") or one after the
+    // other ("concat").
+    std::filesystem::path TwoColourFilm(const std::string& name, const std::string& join) {
+        const auto film = Dir() / name;
+        const ProcessResult made =
+            RunProcess("/usr/bin/ffmpeg",
+                       {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
+                        "color=c=0xD02020:s=64x64:r=24:d=1[a];color=c=0x2040D0:s=64x64:r=24:d=1[b];[a][b]" + join,
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p", film.string()});
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        return film;
+    }
+    // A player in a scene of its own, its film drawn with libmpv's OpenGL output.
+    Platform::VideoPlayer& OpenGlPlayer() {
+        Platform::MpvOptions options;
+        options.output = Platform::VideoOutput::OpenGL;
+        engine.SetVideoBackendFactory([options] { return std::make_unique<Platform::MpvVideoBackend>(options); });
+        Platform::VideoPlayer* player = nullptr;
+        LoadScene("Test", [&](Platform::Scene& scene) {
+            player = &scene.CreateRoot("Player").AddComponent<Platform::VideoPlayer>();
+        });
+        return *player;
+    }
+};
 
 TEST_F(MpvOpenGlTest, RendersTheFilmIntoTheFramebufferOfTheCallersContext) {
     SurfacelessContext gl;
     if (!gl.Ready()) GTEST_SKIP() << "no surfaceless EGL context with OpenGL 3.3 here";
     // One second: red left half, blue right half.
-    auto film = Dir() / "halves.mp4";
-    ProcessResult made = RunProcess(
-        "/usr/bin/ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
-                            "color=c=0xD02020:s=64x64:r=24:d=1[l];color=c=0x2040D0:s=64x64:r=24:d=1[r];[l][r]hstack",
-                            "-c:v", "libx264", "-pix_fmt", "yuv420p", film.string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-
-    Platform::MpvOptions options;
-    options.output = Platform::VideoOutput::OpenGL;
-    engine.SetVideoBackendFactory([options] { return std::make_unique<Platform::MpvVideoBackend>(options); });
-    Platform::VideoPlayer* player = nullptr;
-    LoadScene("Test", [&](Platform::Scene& scene) {
-        player = &scene.CreateRoot("Player").AddComponent<Platform::VideoPlayer>();
-    });
+    const auto film = TwoColourFilm("halves.mp4", "hstack");
+    ASSERT_FALSE(HasFailure());
+    Platform::VideoPlayer* player = &OpenGlPlayer();
     bool firstFrame = false;
     player->onReady = [&] { player->Play(); };
     player->onFirstFrameReady = [&] { firstFrame = true; };
@@ -124,20 +138,9 @@ TEST_F(MpvOpenGlTest, APausedFilmCountsNoChangeUntilASeekBringsItsNewFrame) {
     SurfacelessContext gl;
     if (!gl.Ready()) GTEST_SKIP() << "no surfaceless EGL context with OpenGL 3.3 here";
     // Red for a second, then blue for a second.
-    auto film = Dir() / "red-then-blue.mp4";
-    ProcessResult made = RunProcess(
-        "/usr/bin/ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
-                            "color=c=0xD02020:s=64x64:r=24:d=1[a];color=c=0x2040D0:s=64x64:r=24:d=1[b];[a][b]concat",
-                            "-c:v", "libx264", "-pix_fmt", "yuv420p", film.string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-
-    Platform::MpvOptions options;
-    options.output = Platform::VideoOutput::OpenGL;
-    engine.SetVideoBackendFactory([options] { return std::make_unique<Platform::MpvVideoBackend>(options); });
-    Platform::VideoPlayer* player = nullptr;
-    LoadScene("Test", [&](Platform::Scene& scene) {
-        player = &scene.CreateRoot("Player").AddComponent<Platform::VideoPlayer>();
-    });
+    const auto film = TwoColourFilm("red-then-blue.mp4", "concat");
+    ASSERT_FALSE(HasFailure());
+    Platform::VideoPlayer* player = &OpenGlPlayer();
     bool firstFrame = false;
     player->onReady = [&] { player->Play(); };
     player->onFirstFrameReady = [&] {
