@@ -142,6 +142,9 @@ void ContentsAnswer(benchmark::State& state) {
     const ApiHandlers handlers(*fixture.store, catalog, "https://127.0.0.1:8443");
     const ApiRequest request = ListRequest();
     const int device = fixture.store->RegisterDevice("bench", "bench");
+    // While the votes stay, every request is answered with the text kept since the first: that one
+    // is made before the timing, or a run of one iteration (10,000 films) would time the making.
+    if (!voteEachTime) benchmark::DoNotOptimize(handlers.ListContents(request));
     int round = 0;
     for (auto _ : state) {
         if (voteEachTime) {
