@@ -58,7 +58,10 @@ void GroupSpreadOverAMinute(benchmark::State& state) {
             const auto start = rig.Console().Post("group/start", {{"content", content}, {"devices", rig.Ids()}});
             if (start.status != 200) throw std::runtime_error("group start refused: " + start.body.dump());
             const auto started = Clock::now();
-            rig.WaitFor([](const GroupRig::Devices& group) { return GroupRig::All(group, "playing"); });
+            if (!rig.WaitFor([](const GroupRig::Devices& group) { return GroupRig::All(group, "playing"); })) {
+                state.SkipWithError(("the three players never all played: " + rig.Listing().dump()).c_str());
+                break;
+            }
             const auto playing = Clock::now();
             while (Clock::now() - playing < std::chrono::seconds(60)) {
                 const auto group = rig.WaitFor([](const GroupRig::Devices&) { return true; });
