@@ -297,18 +297,25 @@ void CatalogManagerNoVR::Callback_LinkActivated(const Platform::DeepLink& link) 
     });
 }
 
-void CatalogManagerNoVR::OpenContent(std::int32_t contentId) {
+ContentSelectorNoVR* CatalogManagerNoVR::ItemOf(std::int32_t contentId) {
     for (Row& row : m_rows)
         if (row.id == contentId) {
             ContentSelectorNoVR* item = row.item.Get();
-            if (!item) item = &Build(row);
-            // From open details, Back must still lead to the list, not to the details left.
-            if (State() == EntityState::CATALOGMANAGER_ContentDetails) SetState(m_lastStateBeforeContentDetails);
-            EntityDB::SendMessage(TypeName(), EntityName(), EntityMessage::CATALOGMANAGER_ShowContentDetails,
-                                  MessageData(*item));
-            return;
+            return item ? item : &Build(row);
         }
-    Utils::DebugLog("deep link: no content with id " + std::to_string(contentId) + " in the catalog; link ignored");
+    return nullptr;
+}
+
+void CatalogManagerNoVR::OpenContent(std::int32_t contentId) {
+    ContentSelectorNoVR* item = ItemOf(contentId);
+    if (!item) {
+        Utils::DebugLog("deep link: no content with id " + std::to_string(contentId) + " in the catalog; link ignored");
+        return;
+    }
+    // From open details, Back must still lead to the list, not to the details left.
+    if (State() == EntityState::CATALOGMANAGER_ContentDetails) SetState(m_lastStateBeforeContentDetails);
+    EntityDB::SendMessage(TypeName(), EntityName(), EntityMessage::CATALOGMANAGER_ShowContentDetails,
+                          MessageData(*item));
 }
 
 // ---- messages ----

@@ -99,6 +99,9 @@ public:
     // Opens the details of the content the link names ("quenby://content?id=N"): at once when
     // the list is built, else once it is; during a film, once it has ended.
     void Callback_LinkActivated(const Platform::DeepLink& link);
+    // The item of a content, made now when its row has none yet (items are made as their rows come
+    // near the screen); none when no row has that id.
+    ContentSelectorNoVR* ItemOf(std::int32_t contentId);
 
     void InitializeUI(bool bImmediate) override;
     void InitializeState() override;

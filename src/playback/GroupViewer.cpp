@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalog/CatalogManagerNoVR.h"
 #include "catalog/ContentSelector.h"
+#include "catalog/ContentSelectorNoVR.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
 #include "platform/core/Engine.h"
@@ -109,6 +111,9 @@ void GroupViewer::StartContent() {
 }
 
 ContentSelector* GroupViewer::FindContent(std::int32_t id) const {
+    // The phone's list makes its items as their rows come near the screen: it makes the one asked for.
+    if (auto* list = dynamic_cast<CatalogManagerNoVR*>(EntityDB::GetEntity("CatalogManagerNoVR", "")))
+        return list->ItemOf(id);
     for (std::string_view type : {std::string_view("ContentSelectorNoVR"), EntityType::ContentSelector})
         if (auto entities = EntityDB::GetEntities(type))
             for (const auto& registered : *entities)

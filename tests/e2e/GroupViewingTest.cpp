@@ -18,6 +18,7 @@ using Json = nlohmann::json;
 using Devices = GroupRig::Devices;
 
 constexpr int kFestivalNight = 10;  // a 360° film of 20 s at 24 frames a second
+constexpr int kCoralGarden = 4;     // not among the highlights the phone's list opens on
 constexpr double kFrameMs = 1000.0 / 24;
 // Paused players may rest on neighbouring frames, whose positions come in whole milliseconds: 1291
 // and 1333 are one frame apart.
@@ -25,6 +26,19 @@ constexpr double kOneFrameApart = kFrameMs + 1;
 constexpr const char* kOffline = "00000000000000000000000000000b01";
 
 class GroupViewingTest : public PlayerFixture {};
+
+// The phone's list makes an item only as its row comes near the screen; a film the list has not
+// shown yet plays all the same.
+TEST_F(GroupViewingTest, AFilmTheListHasNotShownYetPlays) {
+    GroupRig rig(Dir(), {"00000000000000000000000000000a11"}, {});
+    ASSERT_TRUE(rig.WaitUntilReady()) << rig.Listing().dump();
+    const ConsoleSession::Answer start =
+        rig.Console().Post("group/start", {{"content", kCoralGarden}, {"devices", rig.Ids()}});
+    ASSERT_EQ(start.status, 200) << start.body.dump();
+    EXPECT_TRUE(rig.WaitFor([](const Devices& group) {
+        return GroupRig::All(group, "playing") && group.front()["content"] == kCoralGarden;
+    })) << rig.Listing().dump();
+}
 
 TEST_F(GroupViewingTest, ThreePlayersStartTogetherAndStayWithinAFrame) {
     GroupRig rig(
