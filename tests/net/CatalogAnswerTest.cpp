@@ -90,7 +90,9 @@ const Whole kWhole[] = {
     {"UnterminatedString", R"({"data":{"contents":["abc]}})"},
     {"TextAfterTheAnswer", R"({"data":{"contents":[]}} {})"},
     {"NulAfterARecord", std::string(R"({"data":{"contents":["x")") + '\0' + "junk]}}"},
-    {"ByteOrderMarkBeforeARecord", "{\"data\":{\"contents\":[1,\xEF\xBB\xBF" "2]}}"},
+    {"ByteOrderMarkBeforeARecord",
+     "{\"data\":{\"contents\":[1,\xEF\xBB\xBF"
+     "2]}}"},
     {"NotAValue", R"({"data":{"contents":[1,x]}})"},
     {"PastTheNestingLimit", R"({"data":{"contents":[)" + Nested(Platform::JsonText::kMaxDepth - 2) + "]}}"},
     {"DeepElsewhere", R"({"data":{"contents":[]},"x":)" + Nested(200000) + "}"},
