@@ -1,8 +1,8 @@
 #pragma once
 // The phone's 360° view: turns the gyroscope's attitude into the camera rig's rotation (low-pass
 // filtered, calibrated to the phone's heading when the view starts), adds the finger-drag
-// rotation (at once, unfiltered), zooms the field of view on a pinch, and turns a short tap into a request to show or
-// hide the transport controls. Flat content turns rotation, drag and pinch off.
+// rotation (at once, unfiltered), zooms the field of view on a pinch, and turns a short tap into
+// a request to show or hide the transport controls. Flat content turns rotation, drag and pinch off.
 //
 // The rig: this entity's transform (gyroscope and gyroscope-mode drag), the longitude node (yaw
 // of a drag without gyroscope) and the camera (pitch of a drag without gyroscope).
