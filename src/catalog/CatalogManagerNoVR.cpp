@@ -97,6 +97,18 @@ Platform::Component* PointerTargetOf(Platform::SceneObject& object) {
     if (auto* target = object.GetComponent<InputTarget>()) return target;
     return object.GetComponent<MyButton>();
 }
+// What a record's list row reads, as its item would read it (`what` names the record in an error).
+void ReadRowOf(CatalogRecord& kept, const Json& record, const std::string& what) {
+    kept.highlights = HasTag(record, kHighlightsTag);
+    kept.listed = std::none_of(std::begin(kSkippedTags), std::end(kSkippedTags),
+                               [&](std::string_view tag) { return HasTag(record, tag); });
+    if (!kept.listed) return;
+    const ContentRecordReader reader(record, what);
+    kept.id = reader.Int("id");
+    kept.name = reader.String("name");
+    kept.tags = reader.Strings("tags");
+}
+
 }  // namespace
 
 EntityState CatalogManagerNoVR::State() const {
@@ -129,16 +141,7 @@ void CatalogManagerNoVR::InitializeUI(bool) {
 // ---- the list ----
 
 void CatalogManagerNoVR::ReadRow(CatalogRecord& kept, const Json& record, std::size_t number) {
-    kept.read = Platform::Guard([&] {
-        kept.highlights = HasTag(record, kHighlightsTag);
-        kept.listed = std::none_of(std::begin(kSkippedTags), std::end(kSkippedTags),
-                                   [&](std::string_view tag) { return HasTag(record, tag); });
-        if (!kept.listed) return;
-        const ContentRecordReader reader(record, "content record #" + std::to_string(number));
-        kept.id = reader.Int("id");
-        kept.name = reader.String("name");
-        kept.tags = reader.Strings("tags");
-    });
+    kept.read = Platform::Guard([&] { ReadRowOf(kept, record, "content record #" + std::to_string(number)); });
 }
 
 const std::vector<std::string>& CatalogManagerNoVR::TagsOf(const Row& row) const {
@@ -159,16 +162,8 @@ void CatalogManagerNoVR::CreateContentSelectors() {
                 if (!kept.read) {
                     const Json record = Json::parse(kept.text);
                     if (HasTag(record, kHighlightsTag) != highlights) continue;
-                    if (std::any_of(std::begin(kSkippedTags), std::end(kSkippedTags),
-                                    [&](std::string_view tag) { return HasTag(record, tag); }))
-                        continue;
-                    const ContentRecordReader reader(
-                        record, "content record for \"Content " + std::to_string(m_rows.size() + 1) + "\"");
-                    kept.id = reader.Int("id");
-                    kept.name = reader.String("name");
-                    kept.tags = reader.Strings("tags");
-                    kept.highlights = highlights;
-                    kept.read = kept.listed = true;
+                    ReadRowOf(kept, record, "content record for \"Content " + std::to_string(m_rows.size() + 1) + "\"");
+                    kept.read = true;
                 }
                 if (kept.highlights != highlights || !kept.listed) continue;
                 Row& row = m_rows.emplace_back();
