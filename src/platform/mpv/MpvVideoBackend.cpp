@@ -62,6 +62,7 @@ struct MpvVideoBackend::Impl {
     std::condition_variable wake;
     bool signalled = false;
     std::atomic<bool> frameReady{false};
+    bool hasFrame = false;  // mpv has had a frame of the current file to draw
     // Something may have changed what the properties read (mpv spoke, or was told something):
     // a paused film's are read again only then, not at every question of every frame (each read
     // is a round trip to mpv's own thread).
@@ -101,6 +102,16 @@ struct MpvVideoBackend::Impl {
             signalled = true;
         }
         wake.notify_all();
+    }
+
+    // Whether a render now draws a frame of the film: mpv's update says a new one came, or it
+    // announced one it has stopped waiting for (mpv waits a fraction of a second for the render,
+    // then keeps the frame as its current one, which a render without a new frame draws: a
+    // window that comes late, on a busy machine, still shows a paused film's seek).
+    bool TakeFrame() {
+        if (!frameReady.exchange(false)) return false;
+        if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME) hasFrame = true;
+        return hasFrame;
     }
 
     void Set(const char* name, const std::string& value) {
@@ -317,6 +328,7 @@ std::string MpvVideoBackend::Load(const std::string& url) {
     m->subtitleText.clear();
     m->subtitleTrack = false;
     m->started = false;
+    m->hasFrame = false;
     m->SetPause(true);
     m->phase = Impl::Phase::Opening;
     m->lastProgress = Clock::now();
@@ -341,6 +353,7 @@ void MpvVideoBackend::Stop() {
 void MpvVideoBackend::Unload() {
     if (m->phase != Impl::Phase::Idle && !m->waitingForRenderer) m->Command({"stop"});
     m->waitingForRenderer = false;
+    m->hasFrame = false;
     m->phase = Impl::Phase::Idle;
     m->entryId = -1;
 }
@@ -410,8 +423,7 @@ std::vector<VideoEvent> MpvVideoBackend::TakeEvents() {
 }
 
 bool MpvVideoBackend::DrawFrame(Texture2D& target) {
-    if (!m->render || !m->frameReady.exchange(false)) return false;
-    if (!(mpv_render_context_update(m->render) & MPV_RENDER_UPDATE_FRAME)) return false;
+    if (!m->render || !m->TakeFrame()) return false;
     int size[2] = {target.Width(), target.Height()};
     std::size_t stride = std::size_t(size[0]) * 4;
     m->pixels.resize(stride * std::size_t(size[1]));
@@ -447,8 +459,7 @@ bool MpvVideoBackend::RenderToFramebuffer(const GlFramebuffer& target) {
         }
         m->frameReady = true;
     }
-    if (!m->frameReady.exchange(false)) return false;
-    if (!(mpv_render_context_update(m->render) & MPV_RENDER_UPDATE_FRAME)) return false;
+    if (!m->TakeFrame()) return false;
     mpv_opengl_fbo fbo{target.fbo, target.width, target.height, 0};
     int flip = target.flipY ? 1 : 0;
     int block = 0;

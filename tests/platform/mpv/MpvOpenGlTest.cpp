@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/core/PictureChanges.h"
 #include "platform/core/Scene.h"
@@ -133,7 +134,8 @@ TEST_F(MpvOpenGlTest, RendersTheFilmIntoTheFramebufferOfTheCallersContext) {
 }
 
 // What the window draws from: a paused film counts no change of the picture once its frame is
-// taken, and a seek while paused counts one, whose render shows the frame of the new place.
+// taken, and a seek while paused counts one, whose render shows the frame of the new place
+// even when the window comes to it late.
 TEST_F(MpvOpenGlTest, APausedFilmCountsNoChangeUntilASeekBringsItsNewFrame) {
     SurfacelessContext gl;
     if (!gl.Ready()) GTEST_SKIP() << "no surfaceless EGL context with OpenGL 3.3 here";
@@ -171,7 +173,10 @@ TEST_F(MpvOpenGlTest, APausedFilmCountsNoChangeUntilASeekBringsItsNewFrame) {
     auto middle = [&] { return gl.Pixel(SurfacelessContext::kWidth / 2, SurfacelessContext::kHeight / 2); };
     EXPECT_TRUE(Near(middle(), 0xD0, 0x20, 0x20));
 
+    // The window comes back a second later, as a busy machine's may: mpv has stopped waiting
+    // for the seek's frame to be rendered by then, and the frame must still be drawn.
     player->SeekTo(1500);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     for (auto deadline = Clock::now() + std::chrono::seconds(10);
          !Near(middle(), 0x20, 0x40, 0xD0) && Clock::now() < deadline;)
         frame();
