@@ -2,11 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalog/CatalogManagerNoVR.h"
+#include "catalog/CatalogIntake.h"
 #include "catalog/DirectFilm.h"
 #include "framework/EntityDB.h"
 #include "framework/EntityType.h"
-#include "net/CatalogCleanup.h"
 #include "net/DownloadManager.h"
 #include "net/LocalCache.h"
 #include "net/RemoteApi.h"
@@ -152,19 +151,11 @@ void GameManagerNoVR::KeepCatalog(Json catalog, const std::vector<std::string_vi
     std::vector<CatalogRecord> kept;
     auto contents = catalog.is_object() ? catalog.find("contents") : catalog.end();
     if (catalog.is_object() && contents != catalog.end() && contents->is_array()) {
-        CatalogCleanup::Records cleanup;
-        kept.reserve(contents->size() + records.size());
-        // A record's own text is kept unless the cleanup changed it.
-        auto keep = [&](Json record, std::string_view text) {
-            bool changed = false;
-            if (!cleanup.Keep(record, changed)) return;
-            CatalogRecord& k = kept.emplace_back();
-            k.text = changed || text.empty() ? record.dump() : std::string(text);
-            CatalogManagerNoVR::ReadRow(k, record, kept.size());
-        };
-        for (Json& record : *contents) keep(std::move(record), {});
+        CatalogIntake intake(contents->size() + records.size());
+        for (Json& record : *contents) intake.Keep(std::move(record));
         // Nesting is bounded already: the answer was cut only within JsonText's depth.
-        for (std::string_view text : records) keep(Json::parse(text), text);
+        intake.KeepTexts(records);
+        kept = intake.TakeKept();
         *contents = Json::array();
     }
     GeneralData::jsonCatalog = std::move(catalog);

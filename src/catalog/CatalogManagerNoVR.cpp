@@ -97,18 +97,6 @@ Platform::Component* PointerTargetOf(Platform::SceneObject& object) {
     if (auto* target = object.GetComponent<InputTarget>()) return target;
     return object.GetComponent<MyButton>();
 }
-// What a record's list row reads, as its item would read it (`what` names the record in an error).
-void ReadRowOf(CatalogRecord& kept, const Json& record, const std::string& what) {
-    kept.highlights = HasTag(record, kHighlightsTag);
-    kept.listed = std::none_of(std::begin(kSkippedTags), std::end(kSkippedTags),
-                               [&](std::string_view tag) { return HasTag(record, tag); });
-    if (!kept.listed) return;
-    const ContentRecordReader reader(record, what);
-    kept.id = reader.Int("id");
-    kept.name = reader.String("name");
-    kept.tags = reader.Strings("tags");
-}
-
 }  // namespace
 
 EntityState CatalogManagerNoVR::State() const {
@@ -139,6 +127,18 @@ void CatalogManagerNoVR::InitializeUI(bool) {
 }
 
 // ---- the list ----
+
+// What a record's list row reads, as its item would read it.
+void CatalogManagerNoVR::ReadRowOf(CatalogRecord& kept, const Json& record, const std::string& what) {
+    kept.highlights = HasTag(record, kHighlightsTag);
+    kept.listed = std::none_of(std::begin(kSkippedTags), std::end(kSkippedTags),
+                               [&](std::string_view tag) { return HasTag(record, tag); });
+    if (!kept.listed) return;
+    const ContentRecordReader reader(record, what);
+    kept.id = reader.Int("id");
+    kept.name = reader.String("name");
+    kept.tags = reader.Strings("tags");
+}
 
 void CatalogManagerNoVR::ReadRow(CatalogRecord& kept, const Json& record, std::size_t number) {
     kept.read = Platform::Guard([&] { ReadRowOf(kept, record, "content record #" + std::to_string(number)); });

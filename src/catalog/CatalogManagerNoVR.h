@@ -86,6 +86,10 @@ public:
     // `kept`, read as the catalog arrives. A record that fails here is logged and marked unread;
     // the list's build reads it again and fails as with any broken record.
     static void ReadRow(CatalogRecord& kept, const nlohmann::ordered_json& record, std::size_t number);
+    // The same without the guard, for the list's build and for reading ahead on a worker thread:
+    // throws where ReadRow logs a failure (`what` names the record), and logs nothing when it
+    // succeeds (its tag checks refuse a tag that is not a string before the reader could skip one).
+    static void ReadRowOf(CatalogRecord& kept, const nlohmann::ordered_json& record, const std::string& what);
 
     void CreateContentSelectors();
     bool ShowContents(const std::string& strSearch, bool wholeWord, bool includeTitle, bool spaceIsSeparator);

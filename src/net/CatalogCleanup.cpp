@@ -24,21 +24,25 @@ std::size_t AfterCharacters(const std::string& text, std::size_t count) {
     return text.size();
 }
 
-std::string Described(const Json& record, std::size_t index) {
-    std::string name = record.contains("name") && record["name"].is_string() ? record["name"].get<std::string>() : "";
-    return "record #" + std::to_string(index + 1) + " (\"" + name.substr(0, AfterCharacters(name, 40)) + "\")";
+std::string Described(const CatalogCleanup::Identity& identity, std::size_t index) {
+    return "record #" + std::to_string(index + 1) + " (\"" + identity.name + "\")";
 }
 
-bool Cut(Json& record, const char* key, std::size_t maxLength, std::size_t index) {
+// The text of `key` when it is longer than `maxLength` characters, else none.
+const std::string* Overlong(const Json& record, const char* key, std::size_t maxLength) {
     auto member = record.find(key);
-    if (member == record.end() || !member->is_string()) return false;
+    if (member == record.end() || !member->is_string()) return nullptr;
     const std::string& text = member->get_ref<const std::string&>();
-    const std::size_t end = AfterCharacters(text, maxLength);
-    if (end == text.size()) return false;
-    std::string cut = text.substr(0, AfterCharacters(text, maxLength - 1)) + kEllipsis;
-    Utils::DebugLog("CatalogCleanup: the \"" + std::string(key) + "\" of " + Described(record, index) +
-                    " is longer than " + std::to_string(maxLength) + " characters: cut");
-    *member = std::move(cut);
+    return AfterCharacters(text, maxLength) == text.size() ? nullptr : &text;
+}
+
+bool Cut(Json& record, const char* key, std::size_t maxLength, const std::string& described) {
+    const std::string* text = Overlong(record, key, maxLength);
+    if (!text) return false;
+    std::string cut = text->substr(0, AfterCharacters(*text, maxLength - 1)) + kEllipsis;
+    Utils::DebugLog("CatalogCleanup: the \"" + std::string(key) + "\" of " + described + " is longer than " +
+                    std::to_string(maxLength) + " characters: cut");
+    record[key] = std::move(cut);
     return true;
 }
 
@@ -58,24 +62,46 @@ Json CatalogCleanup::Cleaned(Json catalog) {
     return catalog;
 }
 
-bool CatalogCleanup::Records::Keep(Json& record, bool& changed) {
-    const std::size_t index = m_index++;
-    changed = false;
-    if (!record.is_object()) return true;
+CatalogCleanup::Identity CatalogCleanup::IdentityOf(const Json& record) {
+    Identity identity;
     // Records without an id (older catalogs, id 0) are never the same content.
     const auto id = record.find("id");
-    if (id != record.end() && id->is_number_integer() && id->get<long long>() != 0) {
-        const auto [first, added] = m_firstWithId.emplace(id->get<long long>(), Described(record, index));
-        if (!added) {
-            Utils::DebugLog("CatalogCleanup: " + Described(record, index) + " repeats the id " +
-                            std::to_string(first->first) + " of " + first->second + ": left out");
-            return false;
-        }
+    if (id != record.end() && id->is_number_integer()) identity.id = id->get<long long>();
+    const auto name = record.find("name");
+    if (name != record.end() && name->is_string()) {
+        const std::string& text = name->get_ref<const std::string&>();
+        identity.name = text.substr(0, AfterCharacters(text, 40));
     }
-    const bool nameCut = Cut(record, "name", kMaxNameLength, index);
-    const bool infoCut = Cut(record, "info", kMaxInfoLength, index);
+    return identity;
+}
+
+bool CatalogCleanup::CutsNothing(const Json& record) {
+    return record.is_object() && !Overlong(record, "name", kMaxNameLength) && !Overlong(record, "info", kMaxInfoLength);
+}
+
+bool CatalogCleanup::Records::Keep(Json& record, bool& changed) {
+    changed = false;
+    if (!record.is_object()) {
+        ++m_index;
+        return true;
+    }
+    const Identity identity = IdentityOf(record);
+    if (!KeepUncut(identity)) return false;
+    const std::string described = Described(identity, m_index - 1);
+    const bool nameCut = Cut(record, "name", kMaxNameLength, described);
+    const bool infoCut = Cut(record, "info", kMaxInfoLength, described);
     changed = nameCut || infoCut;
     return true;
+}
+
+bool CatalogCleanup::Records::KeepUncut(const Identity& identity) {
+    const std::size_t index = m_index++;
+    if (identity.id == 0) return true;
+    const auto [first, added] = m_firstWithId.emplace(identity.id, Described(identity, index));
+    if (added) return true;
+    Utils::DebugLog("CatalogCleanup: " + Described(identity, index) + " repeats the id " +
+                    std::to_string(first->first) + " of " + first->second + ": left out");
+    return false;
 }
 
 }  // namespace Quenby
