@@ -23,12 +23,21 @@ Sink& TheSink() {
 std::string Log::Escape(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 1);  // room for the line's end, which Write adds
-    // Whole runs between line breaks at once: an answer of megabytes is logged as one line.
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t brk = std::min(text.find_first_of("\n\r", at), text.size());
+    // Whole runs between line breaks at once, each kind of break looked for on its own (a search
+    // for either of two characters goes a character at a time): an answer of megabytes is logged
+    // as one line.
+    std::size_t newline = text.find('\n'), carriageReturn = text.find('\r');
+    for (std::size_t at = 0;;) {
+        const std::size_t brk = std::min({newline, carriageReturn, text.size()});
         out.append(text.substr(at, brk - at));
         if (brk == text.size()) break;
-        out += text[brk] == '\n' ? "\\n" : "\\r";
+        if (brk == newline) {
+            out += "\\n";
+            newline = text.find('\n', brk + 1);
+        } else {
+            out += "\\r";
+            carriageReturn = text.find('\r', brk + 1);
+        }
         at = brk + 1;
     }
     return out;

@@ -19,6 +19,7 @@ TEST(LogEscape, LineBreaksBecomeEscapesAndTheRestStays) {
         {"a\r\nb", "a\\r\\nb"},
         {"\n\nend", "\\n\\nend"},
         {"start\r", "start\\r"},
+        {"a\rb\nc\r\rd\n\ne", "a\\rb\\nc\\r\\rd\\n\\ne"},
         {std::string("nul\0in", 6), std::string("nul\0in", 6)},
         {"\\n stays", "\\n stays"},
     };
