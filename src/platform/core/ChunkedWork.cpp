@@ -28,15 +28,20 @@ void ChunkedWork::WaitFor(std::size_t index) {
         m_waiting = chunk;
         m_room.notify_all();
     }
-    if (!m_done.at(chunk) && m_next <= chunk) {
-        // No worker has begun it: doing it here is sooner than waiting.
-        m_next = chunk + 1;
+    // While it is not done, the caller does the next chunk nobody has begun (this one first, when
+    // no worker has begun it) instead of waiting.
+    while (!m_done.at(chunk)) {
+        if (m_next >= m_done.size() || m_next > chunk + m_ahead) {
+            m_chunkDone.wait(lock);
+            continue;
+        }
+        const std::size_t next = std::max(m_next, chunk);
+        m_next = next + 1;
         lock.unlock();
-        Do(chunk);
+        Do(next);
         lock.lock();
-        m_done[chunk] = 1;
+        m_done[next] = 1;
     }
-    m_chunkDone.wait(lock, [&] { return m_done[chunk] != 0; });
 }
 
 void ChunkedWork::Work(const std::stop_token& stop) {

@@ -2,9 +2,9 @@
 // Work on the indices 0 to count - 1 done on worker threads, a chunk of indices at a time, while
 // the caller goes through them in order: WaitFor(i) returns once the work of index i is done, so
 // the caller can take its result. The workers keep a bounded number of chunks ahead of the caller,
-// so a caller that holds each result only until it has taken it holds a few hundred at a time; a
-// chunk no worker has begun when the caller reaches it is done by the caller itself. Work of a
-// single chunk, or on a single core, is done by the caller alone, without threads.
+// so a caller that holds each result only until it has taken it holds a few hundred at a time.
+// A caller that would wait does a chunk nobody has begun instead (the one it needs first). Work of
+// a single chunk, or on a single core, is done by the caller alone, without threads.
 
 #include <condition_variable>
 #include <cstddef>
