@@ -170,9 +170,12 @@ void GameManagerNoVR::KeepLocalCopy() {
         Utils::DebugLog("the local copy " + path + " is kept as it was: the answer's \"data\" is not a catalog");
         return;
     }
+    // Written and flushed on a thread of its own: a write still under way when this scene ends is
+    // waited for a little, then given up, and the copy before it stays.
     Platform::Guard([&] {
-        RemoteApi::WriteLocalCatalogText(path,
-                                         RemoteApi::CatalogText(GeneralData::jsonCatalog, GeneralData::catalogRecords));
+        m_localCopy.reset();  // one write at a time: the newer catalog replaces it anyway
+        m_localCopy = std::make_unique<Platform::AtomicFileWriter>(
+            path, RemoteApi::CatalogText(GeneralData::jsonCatalog, GeneralData::catalogRecords));
     });
 }
 

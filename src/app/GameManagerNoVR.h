@@ -5,12 +5,14 @@
 // server it counts down and ends the application. It also logs the deep links it receives. A film
 // given on the command line plays at once instead, without the server.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/ApplicationController.h"
 #include "app/DeepLinkData.h"
 #include "platform/core/Handle.h"
+#include "platform/services/AtomicFileWriter.h"
 #include "platform/services/DeepLinkListener.h"
 
 namespace Quenby::Platform {
@@ -32,6 +34,8 @@ public:
     void InitializeState() override;
     void DeliverMessage(EntityMessage msg, const MessageData& data, float delay) override;
     void InitializeUI(bool bImmediate) override;
+    // Whether the local copy of the catalog is still being written.
+    bool WritingLocalCopy() const { return m_localCopy && !m_localCopy->Done(); }
 
 protected:
     void Update() override;
@@ -45,7 +49,7 @@ protected:
     void OnOlderCatalog(RemoteCallErrorType r, const Json& answer) override;
 
 private:
-    // Writes the catalog to "Catalog_Zephrin.json" under the local data folder.
+    // Writes the catalog to "Catalog_Zephrin.json" under the local data folder, on a thread of its own.
     void KeepLocalCopy();
     // The catalog as the phone keeps it: each record (those of `catalog`'s "contents", then the
     // texts `records`) cleaned and its row read, into GeneralData::catalogRecords; the rest of the
@@ -53,6 +57,7 @@ private:
     static void KeepCatalog(Json catalog, const std::vector<std::string_view>& records);
 
     Platform::DeepLinkListener::Subscription m_deepLinkSubscription;
+    std::unique_ptr<Platform::AtomicFileWriter> m_localCopy;
 };
 
 }  // namespace Quenby

@@ -151,10 +151,6 @@ void RemoteApi::WriteLocalCatalogCopy(const std::string& path, const Json& catal
     Platform::AtomicFile::Write(path, Text(catalog));
 }
 
-void RemoteApi::WriteLocalCatalogText(const std::string& path, std::string_view text) {
-    Platform::AtomicFile::Write(path, text);
-}
-
 std::string RemoteApi::CatalogText(const Json& catalog, const std::vector<CatalogRecord>& records) {
     if (!catalog.is_object()) return Text(catalog);
     std::size_t size = 2;

@@ -74,7 +74,6 @@ public:
     // Replaces the local catalog copy at `path` by `catalog`'s JSON text (UTF-8). The new text is
     // written next to the old copy and renamed over it, so a failed write keeps the old copy.
     static void WriteLocalCatalogCopy(const std::string& path, const nlohmann::ordered_json& catalog);
-    static void WriteLocalCatalogText(const std::string& path, std::string_view text);
     // The JSON text of `catalog` with the records' own texts as its "contents" (the text
     // WriteLocalCatalogCopy writes of the whole catalog); a catalog that is not an object as it is.
     static std::string CatalogText(const nlohmann::ordered_json& catalog, const std::vector<CatalogRecord>& records);

@@ -71,8 +71,11 @@ TEST_P(PhoneCatalogCopy, TheCatalogFollowsAndOnlyACatalogReplacesTheCopy) {
         catalog = &scene.CreateRoot("CatalogProbe").AddComponent<CatalogManagerNoVR>();
     });
 
-    std::vector<std::string> lines =
-        LogLinesOf([&] { ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_CatalogNavigation)); });
+    std::vector<std::string> lines = LogLinesOf([&] {
+        ASSERT_TRUE(PumpUntilState(EntityState::GAMEMANAGER_CatalogNavigation));
+        // The copy is written on a thread of its own.
+        ASSERT_TRUE(PumpUntil([&] { return !Controller<GameManagerNoVR>()->WritingLocalCopy(); }));
+    });
     EXPECT_EQ(catalog->Count(EntityMessage::GENERIC_Create), 1u);
     EXPECT_EQ(Json::parse(RemoteApi::CatalogText(GeneralData::jsonCatalog, GeneralData::catalogRecords)),
               CatalogCleanup::Cleaned(Json::parse(c.contents).value("data", Json())));
