@@ -76,9 +76,17 @@ private:
 
     bool String(std::size_t& at) {
         const std::size_t start = at + 1;
+        // The next quote not escaped: an even run of backslashes (pairs) before it. Looking for
+        // quotes alone keeps the scan at memory speed through the records' long texts.
         std::size_t end = start;
-        while (end < m_text.size() && m_text[end] != '"') end += m_text[end] == '\\' ? 2 : 1;
-        if (end >= m_text.size() || m_stack.empty()) return false;
+        for (;; ++end) {
+            end = m_text.find('"', end);
+            if (end == std::string_view::npos) return false;
+            std::size_t slashes = 0;
+            while (end - slashes > start && m_text[end - 1 - slashes] == '\\') ++slashes;
+            if (slashes % 2 == 0) break;
+        }
+        if (m_stack.empty()) return false;
         Open& open = m_stack.back();
         if (open.object && open.expectKey) {
             open.expectKey = false;
