@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -132,6 +133,7 @@ std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count
     auto& transfer = *static_cast<CurlTransfer*>(self);
     const std::size_t length = size * count;
     if (!transfer.m_file) {
+        if (transfer.m_body.empty()) transfer.ReserveBody();
         transfer.m_body.append(data, length);
         return length;
     }
@@ -140,6 +142,13 @@ std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count
         return 0;
     }
     return length;
+}
+
+void CurlTransfer::ReserveBody() {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(static_cast<CURL*>(m_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0)
+        m_body.reserve(static_cast<std::size_t>(std::min<curl_off_t>(length, kMaxReservedBody)));
 }
 
 int CurlTransfer::OnProgress(void* self, std::int64_t total, std::int64_t now, std::int64_t, std::int64_t sent) {

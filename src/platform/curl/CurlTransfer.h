@@ -48,6 +48,10 @@ public:
 
 private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    // Room for the length the answer announces, so that a large body is not copied as it grows;
+    // a length past kMaxReservedBody is not taken at its word before its bytes come.
+    void ReserveBody();
+    static constexpr std::int64_t kMaxReservedBody = 64 << 20;
     static int OnProgress(void* self, std::int64_t total, std::int64_t now, std::int64_t, std::int64_t);
 
     void Setup();
