@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "catalog/CatalogIntake.h"
-#include "catalog/CatalogManagerNoVR.h"
 #include "net/CatalogCleanup.h"
 #include "platform/core/ChunkedWork.h"
+#include "support/CatalogInOrder.h"
 #include "support/EntityFixture.h"
 
 namespace Quenby {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Testing::Described;
 using Testing::LogLinesOf;
 
 constexpr std::size_t kRecords = 12 * Platform::ChunkedWork::kChunk + 5;
@@ -44,31 +45,10 @@ std::string RecordText(std::size_t i) {
     return i % 3 ? record.dump() : record.dump(1);
 }
 
-// One thread, one record after the other: what the phone did before it read ahead.
 std::vector<CatalogRecord> InOrder(const std::vector<std::string_view>& texts) {
-    CatalogCleanup::Records cleanup;
     std::vector<CatalogRecord> kept;
-    for (std::string_view text : texts) {
-        Json record = Json::parse(text);
-        bool changed = false;
-        if (!cleanup.Keep(record, changed)) continue;
-        CatalogRecord& k = kept.emplace_back();
-        k.text = changed ? record.dump() : std::string(text);
-        CatalogManagerNoVR::ReadRow(k, record, kept.size());
-    }
+    Testing::KeepInOrder(texts, kept);
     return kept;
-}
-
-std::vector<std::string> Described(const std::vector<CatalogRecord>& kept) {
-    std::vector<std::string> out;
-    for (const CatalogRecord& k : kept) {
-        std::string tags;
-        for (const std::string& t : k.tags) tags += t + ",";
-        out.push_back(k.text + " | read " + std::to_string(k.read) + " highlights " + std::to_string(k.highlights) +
-                      " listed " + std::to_string(k.listed) + " id " + std::to_string(k.id) + " name " + k.name +
-                      " tags " + tags);
-    }
-    return out;
 }
 
 class CatalogIntakeTest : public ::testing::Test {
