@@ -12,11 +12,11 @@ constexpr int kBusyTimeoutMs = 10000;
 // What the write-ahead log's file is cut down to when a commit starts it again from the beginning:
 // as large as SqliteCheckpointer lets it grow, since cutting it there would hold up that commit
 // for milliseconds (the checkpointer empties it once the store is quiet).
-constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 16777216";
-// A commit checkpoints the log itself only once it holds 16 MiB (4096 pages); below that
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 33554432";
+// A commit checkpoints the log itself only once it holds 32 MiB (8192 pages); below that
 // SqliteCheckpointer's thread does it, so that a commit does not wait for the disk to sync the
 // store file.
-constexpr const char* kCommitCheckpointPages = "PRAGMA wal_autocheckpoint = 4096";
+constexpr const char* kCommitCheckpointPages = "PRAGMA wal_autocheckpoint = 8192";
 
 }  // namespace
 
