@@ -92,9 +92,9 @@ std::string VoteRequest(const std::string& address, int port, int contentId, con
 // vote sent late because the one before was slow still counts its wait.
 std::vector<double> Votes(const Served& server, int index, int count, double perSecond) {
     using Clock = std::chrono::steady_clock;
-    const HttpAnswer registered = server.Client().PostJson(
-        "/api",
-        R"({"request_type":"device_registration","data":{"imei":"bench-)" + std::to_string(index) + R"(","name":"bench"}})");
+    const HttpAnswer registered =
+        server.Client().PostJson("/api", R"({"request_type":"device_registration","data":{"imei":"bench-)" +
+                                             std::to_string(index) + R"(","name":"bench"}})");
     const std::string address =
         "/ws/device/" + std::to_string(registered.Json()["data"]["device_id"].get<int>()) + "/rate";
     const int port = server.program.Port();
