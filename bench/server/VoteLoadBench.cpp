@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/server/RawConnection.h"
 #include "support/server/ServerProgram.h"
 #include "support/server/TestClient.h"
 #include "support/server/TestContent.h"
@@ -76,30 +77,45 @@ struct Served {
     TestClient Client() const { return {program.Port(), content.CaFile()}; }
 };
 
+// The player's vote as it goes on the wire, made once: the client then costs little more per vote
+// than TLS and the socket, so that the latency measured is the server's.
+std::string VoteRequest(const std::string& address, int port, int contentId, const char* rating) {
+    const std::string body = "JSON=" + TestClient::FormEncode(R"({"content_id":)" + std::to_string(contentId) +
+                                                              R"(,"rating":)" + rating + "}");
+    return "POST " + address + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
 // One client's votes: as fast as they are answered (closed loop) when `perSecond` is 0, else at
 // that fixed pace (open loop), each vote's latency then counted from when it was due, so that a
 // vote sent late because the one before was slow still counts its wait.
 std::vector<double> Votes(const Served& server, int index, int count, double perSecond) {
     using Clock = std::chrono::steady_clock;
-    TestClient client = server.Client();
     const HttpAnswer registered =
-        client.PostJson("/api", R"({"request_type":"device_registration","data":{"imei":"bench-)" +
-                                    std::to_string(index) + R"(","name":"bench"}})");
+        server.Client().PostJson("/api", R"({"request_type":"device_registration","data":{"imei":"bench-)" +
+                                             std::to_string(index) + R"(","name":"bench"}})");
     const std::string address =
         "/ws/device/" + std::to_string(registered.Json()["data"]["device_id"].get<int>()) + "/rate";
+    const int port = server.program.Port();
+    const std::string requests[] = {VoteRequest(address, port, 1, "0.8"), VoteRequest(address, port, 2, "0.4")};
+    RawConnection connection(port, RawConnection::Transport::Tls, std::chrono::seconds(30));
     // Paced clients start spread over one interval, as independent people would.
     const auto interval = perSecond > 0 ? std::chrono::duration<double>(1.0 / perSecond) : Clock::duration();
     const auto start = Clock::now() + std::chrono::duration_cast<Clock::duration>(interval * (index % 16) / 16.0);
     std::vector<double> latencies;
     for (int vote = 0; vote < count; ++vote) {
-        const std::string body = R"({"content_id":)" + std::to_string(vote % 2 + 1) + R"(,"rating":)" +
-                                 (vote % 2 == 0 ? "0.8" : "0.4") + "}";
         auto due = Clock::now();
         if (perSecond > 0) {
             due = start + std::chrono::duration_cast<Clock::duration>(interval * vote);
             std::this_thread::sleep_until(due);
         }
-        if (client.PostJson(address, body).status != 200) {
+        bool closed = false;
+        if (!connection.Send(requests[vote % 2])) {
+            throw std::runtime_error("a vote could not be sent");
+        }
+        const std::vector<HttpAnswer> answers = connection.ReadAnswers(closed, 1);
+        if (answers.size() != 1 || answers.front().status != 200) {
             throw std::runtime_error("a vote was refused");
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());

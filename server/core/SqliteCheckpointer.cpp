@@ -14,6 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Each frame of the log is a page of the store after a header of its own.
+constexpr std::int64_t kFrameHeaderBytes = 24;
+
 std::uintmax_t SizeOf(const std::filesystem::path& file) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
@@ -36,6 +39,36 @@ SqliteCheckpointer::~SqliteCheckpointer() {
     m_thread.join();
 }
 
+void SqliteCheckpointer::Finish(SqliteConnection& connection) {
+    m_finishWanted = false;
+    try {
+        Checkpoint(connection, "PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const std::exception& failure) {
+        ServerLog::Write(std::string("quenby-server: the SQLite store's writer could not checkpoint its log: ") +
+                         failure.what());
+    }
+}
+
+SqliteCheckpointer::Frames SqliteCheckpointer::Checkpoint(SqliteConnection& connection, const char* pragma) {
+    try {
+        auto rows = connection.Query(pragma);
+        Frames frames;
+        if (rows.Next()) {
+            frames = {rows.Int(1), rows.Int(2)};
+        }
+        while (rows.Next()) {}
+        m_reportedFull = false;
+        return frames;
+    } catch (const StoreFull& full) {
+        // On a full disk the log keeps what it holds until there is room again.
+        if (!m_reportedFull.exchange(true)) {
+            ServerLog::Write("quenby-server: no room for a checkpoint, trying again at the next: " +
+                             std::string(full.what()));
+        }
+        return {};
+    }
+}
+
 void SqliteCheckpointer::Run() {
     try {
         SqliteConnection connection(m_file);
@@ -44,23 +77,11 @@ void SqliteCheckpointer::Run() {
             auto rows = connection.Query("PRAGMA data_version");
             return rows.Next() ? rows.Int(0) : 0;
         };
+        const std::int64_t frameBytes = [&connection] {
+            auto rows = connection.Query("PRAGMA page_size");
+            return (rows.Next() ? rows.Int(0) : 4096) + kFrameHeaderBytes;
+        }();
         std::int64_t lastVersion = dataVersion();
-        // On a full disk the log keeps what it holds until there is room again: said once, tried
-        // again at each check.
-        bool reportedFull = false;
-        const auto checkpoint = [&](const char* pragma) {
-            try {
-                auto rows = connection.Query(pragma);
-                while (rows.Next()) {}
-                reportedFull = false;
-            } catch (const StoreFull& full) {
-                if (!reportedFull) {
-                    ServerLog::Write("quenby-server: no room for a checkpoint, trying again at the next: " +
-                                     std::string(full.what()));
-                }
-                reportedFull = true;
-            }
-        };
         std::uintmax_t reportedSize = SizeOf(m_file) + SizeOf(LogOf(m_file));
         Clock::time_point lastReport = Clock::now();
         Clock::time_point lastWrite = Clock::now();
@@ -74,10 +95,14 @@ void SqliteCheckpointer::Run() {
             }
             const bool quiet = Clock::now() - lastWrite >= m_periods.check;
             if (logSize > 0 && ((quiet && version == lastVersion) || logSize > kLogBound)) {
-                checkpoint("PRAGMA wal_checkpoint(TRUNCATE)");
+                Checkpoint(connection, "PRAGMA wal_checkpoint(TRUNCATE)");
+                m_finishWanted = false;
             } else if (version != lastVersion) {
                 // Copies what was committed into the store without holding up writers.
-                checkpoint("PRAGMA wal_checkpoint(PASSIVE)");
+                const Frames frames = Checkpoint(connection, "PRAGMA wal_checkpoint(PASSIVE)");
+                if (frames.inLog > 0 && static_cast<std::uintmax_t>(frames.inLog * frameBytes) >= kRestartAt) {
+                    m_finishWanted = true;
+                }
             }
             lastVersion = version;
             const std::uintmax_t size = SizeOf(m_file) + SizeOf(LogOf(m_file));

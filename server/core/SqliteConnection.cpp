@@ -2,21 +2,28 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace QuenbyServer {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
+constexpr auto kBusyTimeout = std::chrono::seconds(10);
+// The first waits for a lock another connection holds, doubling up to kLongestWait: the store's
+// write transactions take well under a millisecond, where SQLite's own busy timeout sleeps 1, 2,
+// 5 and then 10 ms and more, and the vote writer, with every vote queued behind it, slept so.
+constexpr auto kFirstWait = std::chrono::microseconds(50);
+constexpr auto kLongestWait = std::chrono::milliseconds(2);
 // What the write-ahead log's file is cut down to when a commit starts it again from the beginning:
 // as large as SqliteCheckpointer lets it grow, since cutting it there would hold up that commit
 // for milliseconds (the checkpointer empties it once the store is quiet).
-constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 16777216";
-// A commit checkpoints the log itself only once it holds 16 MiB (4096 pages); below that
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 33554432";
+// A commit checkpoints the log itself only once it holds 32 MiB (8192 pages); below that
 // SqliteCheckpointer's thread does it, so that a commit does not wait for the disk to sync the
 // store file.
-constexpr const char* kCommitCheckpointPages = "PRAGMA wal_autocheckpoint = 4096";
+constexpr const char* kCommitCheckpointPages = "PRAGMA wal_autocheckpoint = 8192";
 
 }  // namespace
 
@@ -28,7 +35,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) : m_file(f
         throw std::runtime_error("cannot open SQLite store " + m_file.string() + ": " + reason);
     }
     try {
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_busy_handler(m_db, &SqliteConnection::WaitForLock, this);
         sqlite3_extended_result_codes(m_db, 1);
         Execute("PRAGMA foreign_keys = ON");
         Execute("PRAGMA synchronous = NORMAL");
@@ -38,6 +45,19 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) : m_file(f
         sqlite3_close(m_db);
         throw;
     }
+}
+
+int SqliteConnection::WaitForLock(void* connection, int attempt) {
+    auto& self = *static_cast<SqliteConnection*>(connection);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) {
+        self.m_waitingSince = now;
+    } else if (now - self.m_waitingSince >= kBusyTimeout) {
+        return 0;
+    }
+    std::this_thread::sleep_for(
+        std::min<std::chrono::microseconds>(kFirstWait * (1 << std::min(attempt, 6)), kLongestWait));
+    return 1;
 }
 
 SqliteConnection::~SqliteConnection() {

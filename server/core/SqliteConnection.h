@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,7 @@ namespace QuenbyServer {
 class SqliteConnection {
 public:
     // Opens (creating when missing) the file, waits up to 10 s for locks held by other
-    // connections and enforces foreign keys.
+    // connections (looking again after 50 µs, then less and less often) and enforces foreign keys.
     explicit SqliteConnection(const std::filesystem::path& file);
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -61,6 +62,9 @@ private:
 
     sqlite3_stmt* Prepared(std::string_view sql);
 
+    // SQLite's busy handler: whether to try the lock again, after a wait.
+    static int WaitForLock(void* connection, int attempt);
+
     // Statements found by their text without making a string of it for each run.
     struct TextHash {
         using is_transparent = void;
@@ -69,6 +73,7 @@ private:
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
+    std::chrono::steady_clock::time_point m_waitingSince;
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> m_statements;
 };
 

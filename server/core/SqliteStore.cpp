@@ -207,6 +207,9 @@ void SqliteStore::CastVoteThen(int deviceId, int contentId, int stars, VoteDone 
 
 void SqliteStore::WriteVotes(std::vector<BatchedVote>& votes) {
     auto connection = m_pool.Acquire();
+    if (m_checkpointer->FinishWanted()) {
+        m_checkpointer->Finish(*connection);
+    }
     SqliteConnection::Transaction transaction(*connection);
     BatchSummaries summaries(*connection);
     for (BatchedVote& vote : votes) {

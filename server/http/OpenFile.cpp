@@ -45,19 +45,19 @@ OpenFile::OpenFile(int descriptor, const std::filesystem::path& file) : m_path(f
 }
 
 std::string OpenFile::VersionOf(const struct stat& status) {
-    std::array<char, 80> text{};
-    char* end = text.data();
-    const auto hex = [&](auto value, char after) {
-        end = std::to_chars(end, text.data() + text.size(), value, 16).ptr;
-        if (after != '\0') {
-            *end++ = after;
-        }
+    std::string version;
+    const auto hex = [&](std::uint64_t value) {
+        std::array<char, 16> digits{};  // a 64-bit value in hexadecimal
+        version.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr);
     };
-    hex(static_cast<std::uint64_t>(status.st_size), '-');
-    hex(static_cast<std::uint64_t>(status.st_mtim.tv_sec), '.');
-    hex(static_cast<std::uint64_t>(status.st_mtim.tv_nsec), '-');
-    hex(static_cast<std::uint64_t>(status.st_ino), '\0');
-    return std::string(text.data(), end);
+    hex(static_cast<std::uint64_t>(status.st_size));
+    version += '-';
+    hex(static_cast<std::uint64_t>(status.st_mtim.tv_sec));
+    version += '.';
+    hex(static_cast<std::uint64_t>(status.st_mtim.tv_nsec));
+    version += '-';
+    hex(static_cast<std::uint64_t>(status.st_ino));
+    return version;
 }
 
 OpenFile::~OpenFile() { ::close(m_descriptor); }

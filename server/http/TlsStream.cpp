@@ -17,6 +17,9 @@ TlsStream::TlsStream(Socket socket, boost::asio::ssl::context& context)
     // A peer that closes its side without close_notify reads as end of file and can still be
     // answered: the answer to a request cut short is a 400, not a silent close.
     SSL_set_options(m_ssl, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    // Takes what the socket holds in one read, not each record's header and body apart: a vote
+    // cost four reads, now one. The buffer is still released once empty.
+    SSL_set_read_ahead(m_ssl, 1);
 }
 
 TlsStream::~TlsStream() { SSL_free(m_ssl); }

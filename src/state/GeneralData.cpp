@@ -36,6 +36,8 @@ std::string GeneralData::language(LanguageChoice::kDefault);
 namespace {
 
 constexpr const char* kMessagesResource = "LocalMessages";
+// How the errors name it.
+constexpr const char* kMessagesName = "the resource LocalMessages";
 
 void CreateFolder(const std::filesystem::path& folder) {
     std::error_code error;
@@ -45,18 +47,16 @@ void CreateFolder(const std::filesystem::path& folder) {
 
 nlohmann::ordered_json LoadMessages(const Platform::TextResources& resources) {
     std::optional<std::string> text = resources.Load(kMessagesResource);
-    if (!text)
-        throw std::runtime_error(std::string("the resource ") + kMessagesResource +
-                                 " was not found in the assets folders");
+    if (!text) throw std::runtime_error(std::string(kMessagesName) + " was not found in the assets folders");
     nlohmann::ordered_json document;
     try {
-        document = Platform::JsonText::ParseOrdered(*text, std::string("the resource ") + kMessagesResource);
+        document = Platform::JsonText::ParseOrdered(*text, std::string(kMessagesName));
     } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(std::string("the resource ") + kMessagesResource + " is not valid JSON: " + e.what());
+        throw std::runtime_error(std::string(kMessagesName) + " is not valid JSON: " + e.what());
     }
     auto messages = document.is_object() ? document.find("messages") : document.end();
     if (messages == document.end() || !messages->is_object())
-        throw std::runtime_error(std::string("the resource ") + kMessagesResource + " has no \"messages\" object");
+        throw std::runtime_error(std::string(kMessagesName) + " has no \"messages\" object");
     return std::move(*messages);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "core/SqliteCheckpointer.h"
+#include "core/SqliteConnection.h"
 #include "core/SqliteStore.h"
 #include "support/server/TempFolder.h"
 
@@ -61,6 +63,37 @@ TEST(SqliteCheckpointerTest, ReportsTheStoresSizeWhenItHasGrown) {
     }
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("the SQLite store " + file.string() + " holds "), std::string::npos) << log;
+}
+
+TEST(SqliteCheckpointerTest, AsksTheWriterToFinishALongLogOnce) {
+    const TempFolder folder;
+    const auto file = folder.Path() / "long.db";
+    SqliteConnection writer(file);
+    {
+        auto mode = writer.Query("PRAGMA journal_mode = WAL");
+        ASSERT_TRUE(mode.Next());
+    }
+    writer.Execute("CREATE TABLE blobs (data BLOB NOT NULL)");
+    // Never quiet long enough to be truncated.
+    SqliteCheckpointer checkpointer(file,
+                                    {std::chrono::hours(1), std::chrono::hours(1), std::chrono::milliseconds(10)});
+    {
+        // Between the size that asks for a finish and the bound at which the checkpointer would
+        // hold writers up itself.
+        SqliteConnection::Transaction transaction(writer);
+        const std::string megabyte(1 << 20, 'b');
+        for (std::uintmax_t written = 0; written < SqliteCheckpointer::kRestartAt + (1 << 20); written += 1 << 20) {
+            writer.Execute("INSERT INTO blobs (data) VALUES (?1)", std::string_view(megabyte));
+        }
+        transaction.Commit();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!checkpointer.FinishWanted() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(checkpointer.FinishWanted()) << "the log holds " << LogSize(file) << " bytes";
+    checkpointer.Finish(writer);
+    EXPECT_FALSE(checkpointer.FinishWanted());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -61,6 +62,36 @@ TEST(VoteWriterTest, AFailedCommitFailsEveryVoteOfTheBatch) {
     const VoteOutcome outcome = Cast(writer, 1, 1, 3);
     EXPECT_FALSE(outcome.summary);
     EXPECT_EQ(outcome.failure, "disk full");
+}
+
+TEST(VoteWriterTest, AFailedCommitOfManyVotesAnswersEachWithTheFailure) {
+    // The first batch holds the writer until every vote is queued, so that the votes left make
+    // one batch together; every commit fails.
+    std::promise<void> othersQueued;
+    std::shared_future<void> queued = othersQueued.get_future().share();
+    std::vector<std::size_t> batchSizes;
+    VoteWriter writer([&](std::vector<BatchedVote>& votes) {
+        if (batchSizes.empty()) {
+            queued.wait();
+        }
+        batchSizes.push_back(votes.size());
+        for (BatchedVote& vote : votes) {
+            vote.summary = OneVote(vote.stars);
+        }
+        throw std::runtime_error("I/O error");
+    });
+    constexpr int kVotes = 12;
+    std::vector<std::promise<VoteOutcome>> outcomes(kVotes);
+    for (int index = 0; index < kVotes; ++index) {
+        writer.Submit(index, 1, 4, [&outcomes, index](const VoteOutcome& done) { outcomes[index].set_value(done); });
+    }
+    othersQueued.set_value();
+    for (int index = 0; index < kVotes; ++index) {
+        const VoteOutcome outcome = outcomes[index].get_future().get();
+        EXPECT_FALSE(outcome.summary) << "vote " << index << " answered as stored";
+        EXPECT_EQ(outcome.failure, "I/O error") << "vote " << index;
+    }
+    EXPECT_GT(*std::max_element(batchSizes.begin(), batchSizes.end()), 1U) << "no batch held more than one vote";
 }
 
 }  // namespace

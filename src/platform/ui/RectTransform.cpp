@@ -1,5 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
+#include <cmath>
+
 #include "platform/core/SceneObject.h"
 
 namespace Quenby::Platform {
@@ -52,8 +54,12 @@ void RectTransform::MoveTo(Vec2 local) {
         return;
     }
     Layout();
-    Vec3 at = GetTransform().LocalPosition();
-    Translate({local.x - at.x, local.y - at.y});
+    const Vec3 at = GetTransform().LocalPosition();
+    const Vec2 shift{local.x - at.x, local.y - at.y};
+    // Already there, but for the rounding of laying out: moving by the rounding would shift
+    // the offsets back and forth at every call (a cursor placed every frame, never still).
+    if (std::abs(shift.x) < kStill && std::abs(shift.y) < kStill) return;
+    Translate(shift);
     Layout();
 }
 

@@ -53,6 +53,8 @@ private:
     Vec2 LayOutIn(const RectTransform& parent, Vec2 parentSize);
 
     static constexpr std::size_t kMaxDepth = 256;
+    // A move shorter than this, in the parent's units, is the rounding of a layout, not a move.
+    static constexpr float kStill = 1e-3f;
 
     Watched<Vec2> m_rootSize = Vec2{100, 100};
 };

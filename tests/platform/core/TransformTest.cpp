@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/ui/RectTransform.h"
 #include "support/EngineFixture.h"
 
@@ -132,6 +134,32 @@ TEST_F(HierarchyTest, WorldCornersOfANestedInterfaceRectangle) {
     corners = inner->WorldCorners();
     ExpectNear(corners[0], {-0.1f, -0.4f, 5});
     ExpectNear(corners[2], {-0.3f, -0.3f, 5});
+}
+
+// A timeline's cursor placed at the film's time every frame: placing it where it already stands
+// notes no change, or a paused film would draw the window again at every frame.
+TEST_F(HierarchyTest, MovingARectangleToWhereItStandsChangesNothing) {
+    RectTransform* cursor = nullptr;
+    LoadScene("s", [&](Scene& s) {
+        SceneObject& canvas = s.CreateRoot("canvas");
+        canvas.AddComponent<RectTransform>().SetRootSize({1152, 648});
+        SceneObject& bar = canvas.AddChild("bar");
+        auto& barRect = bar.AddComponent<RectTransform>();
+        barRect.anchorMin = {0.3f, 0.1f};
+        barRect.anchorMax = {0.9f, 0.15f};
+        cursor = &bar.AddChild("cursor").AddComponent<RectTransform>();
+        cursor->anchorMin = cursor->anchorMax = {0, 0.5f};
+        cursor->SetSizeAroundAnchor({12.5f, 30});
+    });
+    int moved = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        const Vec2 at{-345.6f + 691.2f * static_cast<float>(i) / 1000, 0.37f};
+        cursor->MoveTo(at);
+        const std::uint64_t before = PictureChanges::Count();
+        cursor->MoveTo(at);
+        moved += PictureChanges::Count() != before;
+    }
+    EXPECT_EQ(moved, 0) << "of 1001 places, the second move to the same place changed the picture";
 }
 
 }  // namespace
